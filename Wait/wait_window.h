@@ -3,26 +3,36 @@
 #ifndef ORVEL_WAIT_WAIT_WINDOW_H_
 #define ORVEL_WAIT_WAIT_WINDOW_H_
 
+#include <memory>
+
 namespace orvel {
 
 class Platform;
 
 // The progress window. It is never shown; its stop button is what counts.
+// On Windows it is a real window (wait_window_windows.cpp); elsewhere a plain
+// object (wait_window_posix.cpp).
 class TfrmWait {
  public:
-  TfrmWait() = default;
+  TfrmWait();  // hidden
   TfrmWait(const TfrmWait&) = delete;
   TfrmWait& operator=(const TfrmWait&) = delete;
-  ~TfrmWait() = default;
+  ~TfrmWait();
 
-  bool visible() const { return visible_; }
+  bool visible() const;
 
   // The stop button: sets the stop flag, then closes the window.
   void BtnStopClick();
-  // Closing only hides the window.
+  // Closing only hides the window, after delivering pending messages.
   void FormClose();
 
  private:
+  struct Window;  // the window system's window, where there is one
+
+  void Close();  // ends in FormClose
+  void Hide();
+
+  std::unique_ptr<Window> window_;
   bool visible_ = false;
 };
 
@@ -34,6 +44,10 @@ void ClearStopRequest();
 
 // Makes a new hidden window for a run; it replaces the previous run's.
 TfrmWait& CreateWaitWindow(Platform& platform);
+
+// Destroys the latest run's window: its window procedure must not outlive
+// the library.
+void DestroyWaitWindow();
 
 // Called before each code (1-based `index` of `count`): delivers the pending
 // window messages; a stop request among them clicks the stop button.
