@@ -109,7 +109,12 @@ bool LogInsteadOfShowing(std::string_view text) {
   return true;
 }
 
+// As on POSIX, a URL with a space or a control character in it is refused,
+// not sent with the character percent-encoded.
 bool IsHttpUrl(std::string_view url) {
+  for (unsigned char byte : url) {
+    if (byte <= 0x20 || byte == 0x7F) return false;
+  }
   auto starts_with = [&](std::string_view prefix) {
     return url.size() >= prefix.size() &&
            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, url.data(),
@@ -163,68 +168,158 @@ bool CrackUrl(const std::string& url, UrlParts* parts) {
   return !parts->host.empty();
 }
 
-// A request on the run's session. The time-outs are set on the request
-// itself before it is sent: a session's receive time-out does not reach the
-// requests that InternetOpenUrlA makes under Wine, which then waits for ever
-// on a store that never answers.
+// The run's WinINet session, shared with the requests made on it: a send
+// left behind at its deadline may still be using it when the run ends.
+class Session {
+ public:
+  Session() { handle_ = InternetOpenA("Orvel", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  HINTERNET handle() const { return handle_; }
+  void AddReference() { InterlockedIncrement(&references_); }
+  void Release() {
+    if (InterlockedDecrement(&references_) == 0) delete this;
+  }
+
+ private:
+  ~Session() {
+    if (handle_ != nullptr) InternetCloseHandle(handle_);
+  }
+
+  HINTERNET handle_ = nullptr;
+  LONG references_ = 1;
+};
+
+// One request on the run's session: its connection and request handles, and
+// the outcome of sending it. Held by the download and, while it sends, by
+// the sending thread; the last to let go closes the handles.
 class Request {
  public:
-  Request(HINTERNET session, const UrlParts& url) {
-    connection_ = InternetConnectA(session, url.host.c_str(), url.port, nullptr, nullptr,
-                                   INTERNET_SERVICE_HTTP, 0, 0);
+  Request(Session* session, const UrlParts& url) : session_(session) {
+    session_->AddReference();
+    connection_ = InternetConnectA(session->handle(), url.host.c_str(), url.port, nullptr,
+                                   nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     if (connection_ == nullptr) return;
     DWORD flags = kRequestFlags | (url.secure ? INTERNET_FLAG_SECURE : 0);
     handle_ = HttpOpenRequestA(connection_, "GET", url.target.c_str(), nullptr, nullptr,
                                nullptr, flags, 0);
   }
-  ~Request() {
-    if (handle_ != nullptr) InternetCloseHandle(handle_);
-    if (connection_ != nullptr) InternetCloseHandle(connection_);
-  }
   Request(const Request&) = delete;
   Request& operator=(const Request&) = delete;
 
   HINTERNET handle() const { return handle_; }
+  void AddReference() { InterlockedIncrement(&references_); }
+  void Release() {
+    if (InterlockedDecrement(&references_) == 0) delete this;
+  }
+
+  // Sends the request and waits for the answer's headers until the
+  // deadline. The send runs on a thread of its own because under Wine the
+  // TLS handshake has no time-out: a store that accepts the connection and
+  // never answers the handshake would hold the run for ever. A send still
+  // running at the deadline is left to end by itself; its thread keeps the
+  // request, the session and this module loaded until then.
+  bool SendUntil(ULONGLONG deadline) {
+    ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return false;
+    finished_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HMODULE module = nullptr;
+    if (finished_ == nullptr ||
+        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCSTR>(&SendingThread), &module)) {
+      return Send();
+    }
+    AddReference();
+    sending_module_ = module;
+    HANDLE thread = CreateThread(nullptr, 0, &SendingThread, this, 0, nullptr);
+    if (thread == nullptr) {
+      sending_module_ = nullptr;
+      FreeLibrary(module);
+      Release();
+      return Send();
+    }
+    CloseHandle(thread);
+    if (WaitForSingleObject(finished_, static_cast<DWORD>(deadline - now)) != WAIT_OBJECT_0) {
+      return false;
+    }
+    return sent_;
+  }
 
  private:
+  ~Request() {
+    if (handle_ != nullptr) InternetCloseHandle(handle_);
+    if (connection_ != nullptr) InternetCloseHandle(connection_);
+    if (finished_ != nullptr) CloseHandle(finished_);
+    session_->Release();
+  }
+
+  bool Send() { return HttpSendRequestA(handle_, nullptr, 0, nullptr, 0) != 0; }
+
+  static DWORD WINAPI SendingThread(void* parameter) {
+    auto* request = static_cast<Request*>(parameter);
+    HMODULE module = request->sending_module_;
+    request->sent_ = request->Send();
+    SetEvent(request->finished_);
+    request->Release();
+    FreeLibraryAndExitThread(module, 0);
+  }
+
+  Session* session_;
   HINTERNET connection_ = nullptr;
   HINTERNET handle_ = nullptr;
+  HANDLE finished_ = nullptr;
+  HMODULE sending_module_ = nullptr;
+  bool sent_ = false;
+  LONG references_ = 1;
+};
+
+// Holds the download's reference to a request.
+class RequestReference {
+ public:
+  explicit RequestReference(Request* request) : request_(request) {}
+  ~RequestReference() { request_->Release(); }
+  RequestReference(const RequestReference&) = delete;
+  RequestReference& operator=(const RequestReference&) = delete;
+
+  Request* operator->() const { return request_; }
+
+ private:
+  Request* request_;
 };
 
 class WinInetDownloader : public Downloader {
  public:
-  explicit WinInetDownloader(const DownloadSettings& settings) : settings_(settings) {
-    session_ = InternetOpenA("Orvel", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    if (session_ != nullptr) {
-      SetTimeout(session_, INTERNET_OPTION_CONNECT_TIMEOUT,
+  explicit WinInetDownloader(const DownloadSettings& settings)
+      : settings_(settings), session_(new Session()) {
+    if (session_->handle() != nullptr) {
+      SetTimeout(session_->handle(), INTERNET_OPTION_CONNECT_TIMEOUT,
                  settings_.connect_timeout_seconds * 1000);
     }
   }
-  ~WinInetDownloader() override {
-    if (session_ != nullptr) InternetCloseHandle(session_);
-  }
+  ~WinInetDownloader() override { session_->Release(); }
 
   bool Download(const std::string& url, const std::string& path) override {
-    if (session_ == nullptr) return false;
+    if (session_->handle() == nullptr) return false;
     // The time-out covers the whole request, redirects and body included.
     const ULONGLONG deadline = GetTickCount64() + settings_.timeout_seconds * 1000ULL;
     std::string current = url;
     for (int redirects = 0;; ++redirects) {
       UrlParts parts;
       if (!IsHttpUrl(current) || !CrackUrl(current, &parts)) return false;
-      Request request(session_, parts);
-      if (request.handle() == nullptr || !SetRemainingTime(request.handle(), deadline) ||
-          !HttpSendRequestA(request.handle(), nullptr, 0, nullptr, 0)) {
+      RequestReference request(new Request(session_, parts));
+      if (request->handle() == nullptr || !SetRemainingTime(request->handle(), deadline) ||
+          !request->SendUntil(deadline)) {
         return false;
       }
-      DWORD status = StatusOf(request.handle());
+      DWORD status = StatusOf(request->handle());
       std::string location;
-      if (status >= 300 && status < 400 && LocationOf(request.handle(), &location)) {
+      if (status >= 300 && status < 400 && LocationOf(request->handle(), &location)) {
         if (redirects == kMaximumRedirects) return false;
         current = Resolve(current, location);
         continue;
       }
-      bool stored = status > 0 && status < 400 && StoreBody(request.handle(), path, deadline);
+      bool stored = status > 0 && status < 400 && StoreBody(request->handle(), path, deadline);
       if (!stored) DeleteFileA(path.c_str());
       return stored;
     }
@@ -320,7 +415,7 @@ class WinInetDownloader : public Downloader {
   }
 
   DownloadSettings settings_;
-  HINTERNET session_ = nullptr;
+  Session* session_;
 };
 
 class WindowsPlatform : public Platform {
