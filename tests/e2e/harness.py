@@ -26,6 +26,18 @@ PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.execu
 # A run uses the host's own folder and whatever Setting.ini is there.
 KEEP_HOST_FOLDER = object()
 
+# The plug-in next to korvane.exe: the Linux build's or the Windows build's.
+PLUGIN_FILES = ("liborvel.so", "orvel.dll")
+
+# What the plug-in puts between the work folder and a file's name: "/" in
+# the Linux build; the runner of the Windows build sets "\\".
+HOST_SEPARATOR = "/"
+
+
+def work_file(work_dir, name=""):
+    """A path as the plug-in forms it from the work folder it was given."""
+    return work_dir + HOST_SEPARATOR + name
+
 
 def korvane_path():
     path = os.environ.get("KORVANE") or os.path.join(
@@ -248,12 +260,13 @@ def run_korvane(codes, work_dir, store=None, extra_env=None, args=(), timeout=60
 
 
 def private_host_copy(korvane, folder, setting_ini):
-    """korvane.exe and the plug-in copied to `folder`, with Setting.ini
-    (bytes, or a text written in Shift-JIS) or without one."""
+    """korvane.exe and the plug-in (of either build) copied to `folder`, with
+    Setting.ini (bytes, or a text written in Shift-JIS) or without one."""
     os.makedirs(folder)
     source = os.path.dirname(korvane)
-    for name in (os.path.basename(korvane), "liborvel.so"):
-        shutil.copy2(os.path.join(source, name), os.path.join(folder, name))
+    for name in (os.path.basename(korvane),) + PLUGIN_FILES:
+        if os.path.exists(os.path.join(source, name)):
+            shutil.copy2(os.path.join(source, name), os.path.join(folder, name))
     if setting_ini is not None:
         data = setting_ini if isinstance(setting_ini, bytes) else setting_ini.encode("cp932")
         with open(os.path.join(folder, "Setting.ini"), "wb") as file:

@@ -24,7 +24,7 @@ import time
 import typing
 import unittest
 
-from harness import REPOSITORY, SampleStore, closed_port, run_korvane
+from harness import REPOSITORY, SampleStore, closed_port, run_korvane, work_file
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
 UNEXPECTED_ERROR = "処理中にエラーが発生しました\r\n"
@@ -330,7 +330,7 @@ ROWS = [
         b"\r\n".join([BOOK_A.encode()] + garbage_codes(10000) + [BOOK_B.encode()]), [],
         LINES_AROUND, GOOD_A + GOOD_B),
     Row("work folder that does not exist: the run ends before the first code",
-        AROUND, lambda case: [NO_WORK_FOLDER + case.work + "/"], None, [],
+        AROUND, lambda case: [NO_WORK_FOLDER + work_file(case.work)], None, [],
         place=missing_work_folder),
     Row("output in a folder that does not exist: noticed before the first code",
         AROUND, unexpected_error(lambda case: case.out + UNWRITABLE), None, [],
@@ -345,7 +345,7 @@ ROWS = [
     # folder, and the next code cannot load it: the run ends there, saving
     # that line.
     Row("AuthDB.dat that exists and cannot be read", AROUND,
-        unexpected_error(lambda case: os.path.join(case.work, "AuthDB.dat") + UNREADABLE),
+        unexpected_error(lambda case: work_file(case.work, "AuthDB.dat") + UNREADABLE),
         [BOOK_A], GOOD_A,
         faults={"/item/placeholder": {"mode": "slow", "delay": 1, "chunk": 1 << 20,
                                       "times": 1}},

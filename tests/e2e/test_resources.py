@@ -34,6 +34,10 @@ PAGE_SIZE = 50 * MEGABYTE
 # page is held a few times over while it is converted and split into lines.
 PEAK_MEMORY_BOUND = 8
 
+# Whether the module may give itself a /tmp of its own; a runner whose
+# programs need the shared /tmp turns it off.
+PRIVATE_TMP = True
+
 
 def built_with_sanitizers():
     """The address sanitizer's shadow memory and quarantine make peak memory
@@ -153,7 +157,7 @@ class ResourceBoundsTest(unittest.TestCase):
         # they lie in /tmp themselves.
         inside_tmp = any(os.path.realpath(path).startswith("/tmp/")
                          for path in (REPOSITORY, korvane_path()))
-        cls.private_tmp = not inside_tmp and not private_mounts_unavailable()
+        cls.private_tmp = PRIVATE_TMP and not inside_tmp and not private_mounts_unavailable()
         if cls.private_tmp:
             mount_tmpfs("/tmp", "mode=1777")
             cls.addClassCleanup(unmount, "/tmp")
@@ -249,7 +253,7 @@ class ResourceBoundsTest(unittest.TestCase):
         if not self.private_tmp:
             with self.subTest(folder="/tmp"):
                 self.skipTest("other programs' files would count: no /tmp of its own (%s)"
-                              % private_mounts_unavailable())
+                              % (private_mounts_unavailable() or "turned off for this run"))
 
 
 if __name__ == "__main__":

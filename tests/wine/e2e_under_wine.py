@@ -7,18 +7,22 @@ show the same messages, byte for byte, on both platforms.
                       --prefix DIR [MODULE ...]
 
 It reuses the harness of tests/e2e as it is; what a Windows run needs on top
-(Wine before the program, orvel.dll in a private host folder, the store's
-certificate trusted) is added here around the harness's functions.
+(Wine before the program, the store's certificate trusted, the plug-in's
+own path separator) is added here around the harness's functions.
+
+Some fault rows make mounts of their own in a mount namespace of this
+process. Files are opened by the wineserver, not by the Windows program: the
+Windows suite runs with a wineserver started inside that namespace, so that
+it sees the same mounts. The resource module's private /tmp is left out under
+Wine, because the wineserver's socket lives in /tmp.
 """
 
 import argparse
 import glob
 import inspect
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,6 +31,8 @@ E2E = os.path.join(REPOSITORY, "tests", "e2e")
 sys.path[:0] = [HERE, E2E]
 
 import harness  # noqa: E402  (tests/e2e)
+import test_faults  # noqa: E402  (tests/e2e)
+import test_resources  # noqa: E402  (tests/e2e)
 import wine  # noqa: E402
 
 # Modules of tests/e2e that do not run korvane.exe, and why.
@@ -34,15 +40,13 @@ NOT_UNDER_WINE = {
     "test_sample_store": "tests the sample store itself",
 }
 
-PLUGIN_FILES = ("liborvel.so", "orvel.dll")
-
-
 class Platform:
     """Which build the harness runs: its korvane.exe, and for Windows the
     Wine prefix and the certificate helper."""
 
-    def __init__(self, name, korvane, prefix=None, trust_program=None):
+    def __init__(self, name, korvane, separator, prefix=None, trust_program=None):
         self.name = name
+        self.separator = separator
         self.korvane = korvane
         self.prefix = prefix
         self.trust_program = trust_program
@@ -65,38 +69,6 @@ class WineAwareSubprocess:
             command = wine.command(command[0], *command[1:])
             options["env"] = wine.environment(current.prefix, options.get("env"))
         return subprocess.run(command, *arguments, **options)
-
-
-def private_host_copy(korvane, folder, setting_ini):
-    """As the harness's, for either platform's plug-in file."""
-    os.makedirs(folder)
-    source = os.path.dirname(korvane)
-    for name in (os.path.basename(korvane),) + PLUGIN_FILES:
-        if os.path.exists(os.path.join(source, name)):
-            shutil.copy2(os.path.join(source, name), os.path.join(folder, name))
-    if setting_ini is not None:
-        data = setting_ini if isinstance(setting_ini, bytes) else setting_ini.encode("cp932")
-        with open(os.path.join(folder, "Setting.ini"), "wb") as file:
-            file.write(data)
-    return os.path.join(folder, os.path.basename(korvane))
-
-
-def server_whose_certificate_wine_accepts(folder):
-    """Wine matches a host name only against the certificate's DNS names, so
-    the store's certificate must name 127.0.0.1 as a DNS name too. Until the
-    store's own certificate does, a copy of the store that adds it is run."""
-    with open(harness.SERVER, encoding="utf-8") as file:
-        source = file.read()
-    if "DNS:127.0.0.1" in source:
-        return harness.SERVER
-    amended = source.replace("subjectAltName=IP:127.0.0.1,",
-                             "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1,")
-    if amended == source:
-        return harness.SERVER
-    path = os.path.join(folder, "server.py")
-    with open(path, "w", encoding="utf-8") as file:
-        file.write(amended)
-    return path
 
 
 store_pages = os.path.join(os.path.dirname(harness.SERVER), "pages")
@@ -126,12 +98,14 @@ def test_running_now():
 
 def normalised(data, store, work_dir):
     """The bytes with what differs between any two runs named instead: the
-    store's address and the work folder (after which the Windows host puts
-    its own separator)."""
+    store's address, and the work folder with the separator the plug-in
+    puts after it."""
     if store is not None:
         data = data.replace(store.host.encode(), b"{{STORE}}")
     folder = work_dir.encode()
-    return data.replace(folder + b"\\", b"{{WORK}}").replace(folder, b"{{WORK}}")
+    for separator in (b"/", b"\\"):
+        data = data.replace(folder + separator, b"{{WORK}}/")
+    return data.replace(folder, b"{{WORK}}")
 
 
 def recorded_run_korvane(codes, work_dir, store=None, **options):
@@ -143,9 +117,22 @@ def recorded_run_korvane(codes, work_dir, store=None, **options):
 
 
 harness.subprocess = WineAwareSubprocess()
-harness.private_host_copy = private_host_copy
 harness.SampleStore.__enter__ = store_enter
 harness.run_korvane = recorded_run_korvane
+
+
+def wineserver_in_this_namespace(prefix, program):
+    """The prefix's wineserver and Wine's own services restarted from this
+    process, after it moved into its own mount namespace; they stay until the
+    suite's clean-up. The services are started here, with no output pipes:
+    started by a test's program, they would hold its pipes open, and the
+    test would wait for them until its time-out."""
+    wine.stop(prefix)
+    env = wine.environment(prefix)
+    quiet = dict(env=env, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL, timeout=120)
+    subprocess.run([wine.wineserver_for(env), "-p"], **quiet)
+    subprocess.run([wine.loader_for(program), "wineboot"], **quiet)
 
 
 def run_suite(platform, modules):
@@ -153,6 +140,10 @@ def run_suite(platform, modules):
     current = platform
     print("== %s: %s" % (platform.name, platform.korvane), flush=True)
     harness.korvane_path = lambda: platform.korvane
+    harness.HOST_SEPARATOR = platform.separator
+    if platform.prefix is not None:
+        wineserver_in_this_namespace(platform.prefix, platform.korvane)
+        test_resources.PRIVATE_TMP = False
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromName(m) for m in modules)
     result = unittest.TextTestRunner(verbosity=1, stream=sys.stdout).run(suite)
     return result.wasSuccessful()
@@ -195,16 +186,13 @@ def main():
     modules = options.modules or sorted(
         os.path.basename(path)[:-3] for path in glob.glob(os.path.join(E2E, "test_*.py"))
         if os.path.basename(path)[:-3] not in NOT_UNDER_WINE)
-    scratch = tempfile.mkdtemp(prefix="orvel-wine-")
-    try:
-        harness.SERVER = server_whose_certificate_wine_accepts(scratch)
-        linux = Platform("Linux", linux_korvane)
-        windows = Platform("Windows under Wine", windows_korvane, options.prefix,
-                           os.path.join(options.programs, "trust_certificate.exe"))
-        passed = run_suite(linux, modules)
-        passed = run_suite(windows, modules) and passed
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+    # Before any thread: a process with threads cannot change namespaces.
+    test_faults.private_mounts_unavailable()
+    linux = Platform("Linux", linux_korvane, "/")
+    windows = Platform("Windows under Wine", windows_korvane, "\\", options.prefix,
+                       os.path.join(options.programs, "trust_certificate.exe"))
+    passed = run_suite(linux, modules)
+    passed = run_suite(windows, modules) and passed
 
     found = differences(linux, windows)
     for difference in found:
