@@ -9,6 +9,7 @@ every program runs with LC_ALL=ja_JP.UTF-8.
     python3 wine.py create PREFIX PROGRAM    (CTest fixture set-up)
     python3 wine.py stop PREFIX              (CTest fixture clean-up)
     python3 wine.py run PREFIX PROGRAM ARGS  (one test program)
+    python3 wine.py can-run PROGRAM          (exit 0, or 1 saying why not)
 """
 
 import os
@@ -137,10 +138,17 @@ def main(arguments):
         return 0
     if len(arguments) >= 3 and arguments[0] == "run":
         return run(arguments[1], arguments[2], arguments[3:])
+    if len(arguments) == 2 and arguments[0] == "can-run":
+        reason = cannot_run_reason(arguments[1])
+        if reason:
+            print(reason)
+            return 1
+        return 0
     if len(arguments) == 2 and arguments[0] == "stop":
         stop(arguments[1])
         return 0
-    print("usage: wine.py create PREFIX PROGRAM | stop PREFIX | run PREFIX PROGRAM [ARGS]",
+    print("usage: wine.py create PREFIX PROGRAM | stop PREFIX | run PREFIX PROGRAM [ARGS]"
+          " | can-run PROGRAM",
           file=sys.stderr)
     return 2
 
