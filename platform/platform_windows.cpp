@@ -168,33 +168,47 @@ bool CrackUrl(const std::string& url, UrlParts* parts) {
   return !parts->host.empty();
 }
 
-// The run's WinINet session, shared with the requests made on it: a send
-// left behind at its deadline may still be using it when the run ends.
-class Session {
+// Held by the download and by a sending thread: the last to let go deletes
+// it, so a send left behind at its deadline never uses closed handles.
+class ReferenceCounted {
  public:
-  Session() { handle_ = InternetOpenA("Orvel", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0); }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  ReferenceCounted(const ReferenceCounted&) = delete;
+  ReferenceCounted& operator=(const ReferenceCounted&) = delete;
 
-  HINTERNET handle() const { return handle_; }
   void AddReference() { InterlockedIncrement(&references_); }
   void Release() {
     if (InterlockedDecrement(&references_) == 0) delete this;
   }
 
+ protected:
+  ReferenceCounted() = default;
+  virtual ~ReferenceCounted() = default;
+
  private:
-  ~Session() {
+  LONG references_ = 1;
+};
+
+// The run's WinINet session, shared with the requests made on it: a send
+// left behind at its deadline may still be using it when the run ends.
+class Session : public ReferenceCounted {
+ public:
+  Session()
+      : handle_(InternetOpenA("Orvel", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {}
+
+  HINTERNET handle() const { return handle_; }
+
+ private:
+  ~Session() override {
     if (handle_ != nullptr) InternetCloseHandle(handle_);
   }
 
-  HINTERNET handle_ = nullptr;
-  LONG references_ = 1;
+  HINTERNET handle_;
 };
 
 // One request on the run's session: its connection and request handles, and
 // the outcome of sending it. Held by the download and, while it sends, by
-// the sending thread; the last to let go closes the handles.
-class Request {
+// the sending thread.
+class Request : public ReferenceCounted {
  public:
   Request(Session* session, const UrlParts& url) : session_(session) {
     session_->AddReference();
@@ -205,14 +219,8 @@ class Request {
     handle_ = HttpOpenRequestA(connection_, "GET", url.target.c_str(), nullptr, nullptr,
                                nullptr, flags, 0);
   }
-  Request(const Request&) = delete;
-  Request& operator=(const Request&) = delete;
 
   HINTERNET handle() const { return handle_; }
-  void AddReference() { InterlockedIncrement(&references_); }
-  void Release() {
-    if (InterlockedDecrement(&references_) == 0) delete this;
-  }
 
   // Sends the request and waits for the answer's headers until the
   // deadline. The send runs on a thread of its own because under Wine the
@@ -247,7 +255,7 @@ class Request {
   }
 
  private:
-  ~Request() {
+  ~Request() override {
     if (handle_ != nullptr) InternetCloseHandle(handle_);
     if (connection_ != nullptr) InternetCloseHandle(connection_);
     if (finished_ != nullptr) CloseHandle(finished_);
@@ -271,7 +279,6 @@ class Request {
   HANDLE finished_ = nullptr;
   HMODULE sending_module_ = nullptr;
   bool sent_ = false;
-  LONG references_ = 1;
 };
 
 // Holds the download's reference to a request.
