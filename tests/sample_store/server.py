@@ -430,7 +430,9 @@ def minimal_item_page():
 
 def make_certificate(folder):
     """A self-signed certificate for 127.0.0.1 and localhost; it is its own
-    CA file for the clients."""
+    CA file for the clients. 127.0.0.1 is named as a DNS name as well as an
+    address, because WinINet under Wine matches a host only against DNS
+    names."""
     cert = os.path.join(folder, "cert.pem")
     key = os.path.join(folder, "key.pem")
     subprocess.run(
