@@ -39,21 +39,18 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   "${sudo_if_needed[@]}" locale-gen >/dev/null
 fi
 
-# The Wine tests: the prefix, the comparisons, the end-to-end suite.
-wine_tests='^wine\.(prefix|stop|exports|floating_point|half_width|ini|e2e)$'
-
 echo "== Windows build (32-bit)"
 cmake --preset windows
 cmake --build --preset windows -j"$(nproc)"
 
 if reason=$(python3 tests/wine/wine.py can-run build/windows/bin/korvane.exe); then
   echo "== Wine suite with the 32-bit build"
-  ctest --preset windows -R "$wine_tests"
+  ctest --preset windows
 else
   echo "== 32-bit Windows programs cannot run here: $reason"
   ctest --preset windows -R '^wine\.exports$'
   echo "== Windows build (64-bit) and the Wine suite with it"
   cmake --preset windows-x64
   cmake --build --preset windows-x64 -j"$(nproc)"
-  ctest --preset windows-x64 -R "$wine_tests"
+  ctest --preset windows-x64
 fi
