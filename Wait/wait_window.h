@@ -19,8 +19,6 @@ class TfrmWait {
   TfrmWait& operator=(const TfrmWait&) = delete;
   ~TfrmWait();
 
-  bool visible() const;
-
   // The stop button: sets the stop flag, then closes the window.
   void BtnStopClick();
   // Closing only hides the window, after delivering pending messages.
@@ -33,7 +31,6 @@ class TfrmWait {
   void Hide();
 
   std::unique_ptr<Window> window_;
-  bool visible_ = false;
 };
 
 // The stop flag: false when the library is loaded.

@@ -10,10 +10,8 @@ TfrmWait::TfrmWait() = default;
 
 TfrmWait::~TfrmWait() = default;
 
-bool TfrmWait::visible() const { return visible_; }
-
 void TfrmWait::Close() { FormClose(); }
 
-void TfrmWait::Hide() { visible_ = false; }
+void TfrmWait::Hide() {}
 
 }  // namespace orvel

@@ -186,10 +186,6 @@ TfrmWait::~TfrmWait() {
   if (window_->font != nullptr) DeleteObject(window_->font);
 }
 
-bool TfrmWait::visible() const {
-  return window_->form != nullptr && IsWindowVisible(window_->form);
-}
-
 void TfrmWait::Close() {
   if (window_->form != nullptr) {
     SendMessageA(window_->form, WM_CLOSE, 0, 0);

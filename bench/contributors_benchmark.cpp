@@ -9,7 +9,6 @@
 
 #include "common/book_record.h"
 #include "dataset/author_dictionary.h"
-#include "dataset/contributor_list.h"
 #include "dataset/credits.h"
 #include "main/parse_item_page.h"
 #include "platform/platform.h"
@@ -62,12 +61,10 @@ void BM_ReReadAuthorDictionaryPerCode(benchmark::State& state) {
   for (auto _ : state) {
     ClearBase();
     LoadAuthDB(platform, work_folder);
-    ContributorListScope scope;
-    ClassifyCredits(line, "／"_sj, "／"_sj, "");
-    StoreContributors(platform, true, true, true, "");
-    benchmark::DoNotOptimize(BaseField(6).data());
+    StoreContributors(ClassifyCredits(line, "／"_sj, "／"_sj, ""), true, true, true, "");
+    benchmark::DoNotOptimize(BaseField(Field::kFirstContributor).data());
   }
-  if (BaseField(6) != Text("青木 一郎"_sj) || BaseField(10) != Text("緑川 三郎"_sj)) {
+  if (BaseField(Field::kFirstContributor) != Text("青木 一郎"_sj) || BaseField(Field::kFurtherContributors) != Text("緑川 三郎"_sj)) {
     state.SkipWithError("the dictionary was not used");
   }
   FreeAuthDB();
@@ -152,7 +149,7 @@ void BM_ParseItemPageWithTwentyContributors(benchmark::State& state) {
     ClearBase();
     benchmark::DoNotOptimize(ParseItemPage(platform, page_path, cover_marker));
   }
-  if (BaseField(2).empty() || BaseField(10).empty()) {
+  if (BaseField(Field::kTitle).empty() || BaseField(Field::kFurtherContributors).empty()) {
     state.SkipWithError("the page was not parsed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -87,7 +87,7 @@ void BM_ParseItemPage(benchmark::State& state) {
   const std::string page = ShiftJisToEucJp(ItemPageText());
   platform.files[kPagePath] = page;
   ClearBase();
-  if (!ParseItemPage(platform, kPagePath, kCoverMarker) || BaseField(2).empty()) {
+  if (!ParseItemPage(platform, kPagePath, kCoverMarker) || BaseField(Field::kTitle).empty()) {
     state.SkipWithError("the benchmark page is not read as an item page");
     return;
   }

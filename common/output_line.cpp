@@ -1,6 +1,7 @@
 #include "common/output_line.h"
 
 #include <array>
+#include <optional>
 
 #include "common/book_record.h"
 #include "platform/platform.h"
@@ -10,29 +11,83 @@ namespace orvel {
 
 namespace {
 
-// Which field stands in each output column; 0 marks an always-empty column.
-// Field N is in column N up to field 19, in column N + 1 from field 20 to 39,
-// and in column N + 2 from field 40 on.
-constexpr std::array<int, kOutputColumnCount> kFieldOfColumn = [] {
-  std::array<int, kOutputColumnCount> columns{};
-  for (int column = 1; column <= kOutputColumnCount; ++column) {
-    int field = 0;
-    if (column <= 19) {
-      field = column;
-    } else if (column >= 21 && column <= 40) {
-      field = column - 1;
-    } else if (column >= 42) {
-      field = column - 2;
-    }
-    columns[column - 1] = field;
-  }
-  return columns;
-}();
+// The field that stands in each output column (numbered in the comments),
+// in the host's import order; columns 20 and 41 are always empty.
+constexpr std::optional<Field> kEmptyColumn = std::nullopt;
+constexpr std::array<std::optional<Field>, kOutputColumnCount> kFieldOfColumn = {
+    Field::kCode,                        // 1
+    Field::kTitle,                       // 2
+    Field::kEmpty3,                      // 3
+    Field::kSecondTitlePart,             // 4
+    Field::kVolume,                      // 5
+    Field::kFirstContributor,            // 6
+    Field::kFirstContributorSecondText,  // 7
+    Field::kSecondContributor,           // 8
+    Field::kSecondContributorSecondText, // 9
+    Field::kFurtherContributors,         // 10
+    Field::kClassificationCode,          // 11
+    Field::kEmpty12,                     // 12
+    Field::kPublisher,                   // 13
+    Field::kLabel,                       // 14
+    Field::kEmpty15,                     // 15
+    Field::kSize,                        // 16
+    Field::kItemLink,                    // 17
+    Field::kEmpty18,                     // 18
+    Field::kContentInformation,          // 19
+    kEmptyColumn,                        // 20
+    Field::kPurchaseStatus,              // 21
+    Field::kListPrice,                   // 22
+    Field::kTaxSetting,                  // 23
+    Field::kEmpty23,                     // 24
+    Field::kSecondTaxSetting,            // 25
+    Field::kReleaseYear,                 // 26
+    Field::kReleaseMonth,                // 27
+    Field::kReleaseDay,                  // 28
+    Field::kEmpty28,                     // 29
+    Field::kEmpty29,                     // 30
+    Field::kEmpty30,                     // 31
+    Field::kEmpty31,                     // 32
+    Field::kEmpty32,                     // 33
+    Field::kEmpty33,                     // 34
+    Field::kEmpty34,                     // 35
+    Field::kPageCount,                   // 36
+    Field::kNotes,                       // 37
+    Field::kCoverImage,                  // 38
+    Field::kEmpty38,                     // 39
+    Field::kEmpty39,                     // 40
+    kEmptyColumn,                        // 41
+    Field::kEmpty40,                     // 42
+    Field::kEmpty41,                     // 43
+    Field::kEmpty42,                     // 44
+    Field::kEmpty43,                     // 45
+    Field::kEmpty44,                     // 46
+    Field::kReadStatus,                  // 47
+    Field::kEmpty46,                     // 48
+    Field::kEmpty47,                     // 49
+    Field::kEmpty48,                     // 50
+    Field::kEmpty49,                     // 51
+    Field::kEmpty50,                     // 52
+    Field::kEmpty51,                     // 53
+    Field::kEmpty52,                     // 54
+    Field::kEmpty53,                     // 55
+    Field::kEmpty54,                     // 56
+    Field::kEmpty55,                     // 57
+    Field::kEmpty56,                     // 58
+    Field::kEmpty57,                     // 59
+    Field::kEmpty58,                     // 60
+    Field::kEmpty59,                     // 61
+    Field::kEmpty60,                     // 62
+    Field::kEmpty61,                     // 63
+    Field::kEmpty62,                     // 64
+    Field::kEmpty63,                     // 65
+    Field::kFirstContributorThirdText,   // 66
+    Field::kEmpty65,                     // 67
+    Field::kEmpty66,                     // 68
+};
 
-bool IsHalfWidthField(int field) { return field == 3 || field == 7 || field == 9; }
-
-bool IsTrailByte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+bool IsHalfWidthField(Field field) {
+  return field == Field::kEmpty3 || field == Field::kFirstContributorSecondText ||
+         field == Field::kSecondContributorSecondText;
 }
 
 // A lead byte without a second byte (at the end of the field, or before a
@@ -91,14 +146,14 @@ Text EscapeField(std::string_view text) {
   return ReplaceAll(escaped, ",", "，"_sj);
 }
 
-Text BaseToLine(Platform& platform) {
+Text BaseToLine() {
   Text line;
-  for (int column = 1; column <= kOutputColumnCount; ++column) {
-    if (column > 1) line.push_back(',');
-    int field = kFieldOfColumn[column - 1];
-    if (field == 0) continue;
-    Text& value = BaseField(field);
-    if (IsHalfWidthField(field)) value = ToHalfWidth(platform, value);
+  for (std::size_t column = 0; column < kFieldOfColumn.size(); ++column) {
+    if (column > 0) line.push_back(',');
+    const std::optional<Field> field = kFieldOfColumn[column];
+    if (!field) continue;
+    Text& value = BaseField(*field);
+    if (IsHalfWidthField(*field)) value = ToHalfWidth(value);
     AppendItem(line, EscapeField(ReplaceBrokenCharacters(value)));
   }
   return line;

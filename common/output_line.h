@@ -19,7 +19,7 @@ Text EscapeField(std::string_view text);
 
 // The output line of the current record. Fields 3, 7 and 9 are first
 // replaced in the record by their half-width forms.
-Text BaseToLine(Platform& platform);
+Text BaseToLine();
 
 // Writes the lines, each followed by CR LF, as the whole output file.
 bool SaveOutputFile(Platform& platform, const std::string& path,

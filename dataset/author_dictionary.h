@@ -3,6 +3,8 @@
 #ifndef ORVEL_DATASET_AUTHOR_DICTIONARY_H_
 #define ORVEL_DATASET_AUTHOR_DICTIONARY_H_
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "text/text.h"
@@ -19,10 +21,22 @@ bool LoadAuthDB(Platform& platform, const Text& work_folder);
 // Releases the author dictionary. Always true.
 bool FreeAuthDB();
 
-// Writes the contributors of the contributor list into fields 6 to 10 and
-// 64, through the author dictionary. Always true.
-bool StoreContributors(Platform& platform, bool fill_first, bool fill_second,
+// Writes `contributors` (names with their role suffixes, as the credit
+// classifier gives them) into fields 6 to 10 and 64, through the author
+// dictionary. Always true.
+bool StoreContributors(const TextList& contributors, bool fill_first, bool fill_second,
                        bool append_further, std::string_view prefix);
+
+// What a dictionary text gives for a contributor's name: the cells after the
+// first occurrence of "|" + dictionary form + "|", wherever it stands.
+struct AuthorEntry {
+  std::size_t key_position;  // where the enclosed key was found
+  Text name;
+  Text second_text;
+  Text third_text;
+};
+std::optional<AuthorEntry> LookUpAuthor(std::string_view dictionary_text,
+                                        std::string_view name);
 
 }  // namespace orvel
 

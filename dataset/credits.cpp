@@ -1,6 +1,5 @@
 #include "dataset/credits.h"
 
-#include "dataset/contributor_list.h"
 #include "text/text.h"
 #include "text/text_helpers.h"
 
@@ -95,18 +94,6 @@ const RoleRow kRoleTable[] = {
     {"その他"_sj, "", "その他"_sj},
 };
 
-Text TrimLeft(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size() && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
-  return Text(text.substr(begin));
-}
-
-Text TrimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-  return Text(text.substr(0, end));
-}
-
 // True when the last character of `text` is `character`: bytes that only
 // look like it from the second byte of a double-byte character do not count.
 bool EndsWithCharacter(std::string_view text, std::string_view character) {
@@ -158,10 +145,9 @@ Text PreparedText(std::string_view text, std::string_view mark,
 
 }  // namespace
 
-int ClassifyCredits(std::string_view text, std::string_view mark,
-                    std::string_view separator, std::string_view sub_separator) {
-  TextList& contributors = ContributorList();
-  int count = 0;
+TextList ClassifyCredits(std::string_view text, std::string_view mark,
+                         std::string_view separator, std::string_view sub_separator) {
+  TextList contributors;
   const Text prepared = PreparedText(text, mark, separator);
   std::string_view remaining = prepared;
   while (true) {
@@ -176,10 +162,7 @@ int ClassifyCredits(std::string_view text, std::string_view mark,
     credit = WithoutEndDots(std::move(credit));
 
     if (sub_separator.empty()) {
-      if (IsContributorName(credit)) {
-        contributors.push_back(credit + role_suffix);
-        ++count;
-      }
+      if (IsContributorName(credit)) contributors.push_back(credit + role_suffix);
       continue;
     }
     credit.append(sub_separator);
@@ -189,13 +172,10 @@ int ClassifyCredits(std::string_view text, std::string_view mark,
       if (found == kNotFound) break;
       const Text piece = Trim(pieces.substr(0, found));
       pieces.remove_prefix(found + sub_separator.size());
-      if (IsContributorName(piece)) {
-        contributors.push_back(piece + role_suffix);
-        ++count;
-      }
+      if (IsContributorName(piece)) contributors.push_back(piece + role_suffix);
     }
   }
-  return count;
+  return contributors;
 }
 
 }  // namespace orvel

@@ -5,12 +5,14 @@
 
 #include <string_view>
 
+#include "text/text.h"
+
 namespace orvel {
 
-// Appends the contributors of `text` to the contributor list; answers how
-// many entries it appended.
-int ClassifyCredits(std::string_view text, std::string_view mark,
-                    std::string_view separator, std::string_view sub_separator);
+// The contributors of `text`, in order: each a name followed by its role
+// suffix.
+TextList ClassifyCredits(std::string_view text, std::string_view mark,
+                         std::string_view separator, std::string_view sub_separator);
 
 }  // namespace orvel
 

@@ -1,5 +1,7 @@
-// The dictionary files of the work folder: lines of "|"-enclosed keys, each
-// followed by its value up to the end of the line.
+// The dictionary files of the work folder ("AuthDB.dat", "PubDB.dat",
+// "LabelsDB.dat"), read one way for all three: the dictionary text, in which
+// every line of the file is followed by CR LF, searched byte by byte for a
+// "|"-enclosed key.
 #ifndef ORVEL_DATASET_DICTIONARY_FILE_H_
 #define ORVEL_DATASET_DICTIONARY_FILE_H_
 
@@ -13,13 +15,21 @@ namespace orvel {
 
 class Platform;
 
-// The lines of the file at `path`; none when it is missing. A file that
-// exists but cannot be read raises a RunError.
-TextList LoadDictionaryLines(Platform& platform, const std::string& path);
+// The dictionary text of a file's bytes: its lines (split at CR LF, a lone
+// CR or a lone LF; a zero byte ends the text), each followed by CR LF.
+Text DictionaryText(std::string contents);
 
-// The value of `key` in the dictionary text (the lines joined with CR LF):
-// what follows the key's first occurrence (byte search, anywhere in a line)
-// up to the end of its line, untrimmed. std::nullopt when the key is absent.
+// Replaces `*text` by the dictionary text of the file at `path`, reusing its
+// buffer; false and empty when the file is missing. A file that exists but
+// cannot be read raises a RunError.
+bool LoadDictionaryText(Platform& platform, const std::string& path, Text* text);
+
+// The search every look-up uses: the first occurrence of `key` (byte search,
+// anywhere in a line, also across a line break); kNotFound.
+std::size_t FindDictionaryKey(std::string_view dictionary_text, std::string_view key);
+
+// What follows the first occurrence of `key` up to the end of its line,
+// untrimmed; std::nullopt when the key is absent.
 std::optional<Text> DictionaryValue(std::string_view dictionary_text,
                                     std::string_view key);
 

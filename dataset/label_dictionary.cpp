@@ -1,11 +1,8 @@
 #include "dataset/label_dictionary.h"
 
-#include <optional>
-
 #include "common/book_record.h"
 #include "dataset/dictionary_file.h"
 #include "dataset/dictionary_form.h"
-#include "platform/platform.h"
 
 namespace orvel {
 
@@ -13,26 +10,32 @@ namespace {
 
 // Loaded for every code, read after that code's page; it stays until the
 // next load.
-TextList& LabelDictionary() {
-  static TextList* const lines = new TextList();
-  return *lines;
+Text& LabelDictionary() {
+  static Text* const text = new Text();
+  return *text;
 }
 
 }  // namespace
 
 void LoadLabelDictionary(Platform& platform, const Text& work_folder) {
-  LabelDictionary().clear();
-  LabelDictionary() = LoadDictionaryLines(platform, work_folder + "LabelsDB.dat");
+  LoadDictionaryText(platform, work_folder + "LabelsDB.dat", &LabelDictionary());
 }
 
-void NormalizeLabel(Platform& platform) {
-  if (LabelDictionary().empty()) return;
-  // The publisher enters as the record holds it; only the label takes its
-  // dictionary form.
-  const Text key =
-      "|" + BaseField(13) + "|" + DictionaryForm(platform, BaseField(14)) + "|";
-  if (std::optional<Text> label = DictionaryValue(JoinLines(LabelDictionary()), key)) {
-    BaseField(14) = *label;
+Text LabelKey(std::string_view publisher, std::string_view label) {
+  return "|" + Text(publisher) + "|" + DictionaryForm(label) + "|";
+}
+
+std::optional<Text> LookUpLabel(std::string_view dictionary_text, std::string_view publisher,
+                                std::string_view label) {
+  return DictionaryValue(dictionary_text, LabelKey(publisher, label));
+}
+
+void NormalizeLabel() {
+  const Text& dictionary = LabelDictionary();
+  if (dictionary.empty()) return;
+  if (std::optional<Text> label = LookUpLabel(dictionary, BaseField(Field::kPublisher),
+                                              BaseField(Field::kLabel))) {
+    BaseField(Field::kLabel) = *label;
   }
 }
 

@@ -3,6 +3,9 @@
 #ifndef ORVEL_DATASET_LABEL_DICTIONARY_H_
 #define ORVEL_DATASET_LABEL_DICTIONARY_H_
 
+#include <optional>
+#include <string_view>
+
 #include "text/text.h"
 
 namespace orvel {
@@ -14,9 +17,18 @@ class Platform;
 // be read raises a RunError and leaves the dictionary empty.
 void LoadLabelDictionary(Platform& platform, const Text& work_folder);
 
-// Field 14 := the value of "|field 13|dictionary form of field 14|" in the
-// label dictionary; unchanged when the key is absent.
-void NormalizeLabel(Platform& platform);
+// The label field := the value of "|publisher|dictionary form of the label|"
+// in the label dictionary; unchanged when the key is absent.
+void NormalizeLabel();
+
+// The key that NormalizeLabel looks for: the publisher as the record holds
+// it, the label in its dictionary form.
+Text LabelKey(std::string_view publisher, std::string_view label);
+
+// The label that a dictionary text gives for the publisher and the page's
+// label; std::nullopt when it has none.
+std::optional<Text> LookUpLabel(std::string_view dictionary_text, std::string_view publisher,
+                                std::string_view label);
 
 }  // namespace orvel
 

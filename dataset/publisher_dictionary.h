@@ -3,17 +3,30 @@
 #ifndef ORVEL_DATASET_PUBLISHER_DICTIONARY_H_
 #define ORVEL_DATASET_PUBLISHER_DICTIONARY_H_
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
 #include "text/text.h"
 
 namespace orvel {
 
 class Platform;
 
-// Sets field 13 from the publisher code in field 1, through "PubDB.dat" of
-// the work folder ("|code|name" lines; the shortest code found wins). Only
-// Japanese ISBNs are looked up. A file that exists but cannot be read raises
-// a RunError.
+inline constexpr std::size_t kShortestPublisherCode = 2;
+inline constexpr std::size_t kLongestPublisherCode = 6;
+
+// Sets the publisher field from the publisher code in the code field,
+// through "PubDB.dat" of the work folder ("|code|name" lines; the shortest
+// code found wins). Only Japanese ISBNs are looked up. A file that exists but
+// cannot be read raises a RunError.
 void LookUpPublisher(Platform& platform, const Text& work_folder);
+
+// The publisher name that a dictionary text gives for a code as the code
+// list holds it; std::nullopt when the code has no publisher code or none
+// of its lengths is found.
+std::optional<Text> LookUpPublisherName(std::string_view dictionary_text,
+                                        std::string_view code);
 
 }  // namespace orvel
 

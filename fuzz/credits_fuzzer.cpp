@@ -1,7 +1,6 @@
 // ClassifyCredits and StoreContributors on an arbitrary credit line and an
 // arbitrary "AuthDB.dat", called as the description section calls them (or
-// with fuzzed marks and separators). The count answered is the number of
-// entries appended; no entry is empty or a bare "others"; a line with n
+// with fuzzed marks and separators). No entry is empty or a bare "others"; a line with n
 // separators gives at most n + 1 entries; the contributor slots fill in
 // order; on well-formed Shift-JIS no entry and no contributor field ends
 // inside a double-byte character.
@@ -15,7 +14,6 @@
 
 #include "common/book_record.h"
 #include "dataset/author_dictionary.h"
-#include "dataset/contributor_list.h"
 #include "dataset/credits.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/platform_fake.h"
@@ -67,12 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvel::ClearBase();
   Require(orvel::LoadAuthDB(*platform, std::string(kWorkFolder)) == has_dictionary,
           "LoadAuthDB answers whether the file exists");
-  orvel::ContributorListScope scope;
-  const int count = orvel::ClassifyCredits(text, mark, separator, sub_separator);
-  const orvel::TextList& entries = orvel::ContributorList();
-
-  Require(count == static_cast<int>(entries.size()),
-          "the count is the number of entries appended", text);
+  const orvel::TextList entries = orvel::ClassifyCredits(text, mark, separator, sub_separator);
   for (const orvel::Text& entry : entries) {
     Require(!entry.empty() && entry != kOthers && entry != kOthersInKana,
             "no entry is empty or a bare \"others\"", text);
@@ -101,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  orvel::StoreContributors(*platform, true, true, true, "");
-  Require(!orvel::BaseField(6).empty() ||
-              (orvel::BaseField(8).empty() && orvel::BaseField(10).empty()),
+  orvel::StoreContributors(entries, true, true, true, "");
+  Require(!orvel::BaseField(orvel::Field::kFirstContributor).empty() ||
+              (orvel::BaseField(orvel::Field::kSecondContributor).empty() && orvel::BaseField(orvel::Field::kFurtherContributors).empty()),
           "the second and further slots fill only after the first", text);
-  Require(!orvel::BaseField(8).empty() || orvel::BaseField(10).empty(),
+  Require(!orvel::BaseField(orvel::Field::kSecondContributor).empty() || orvel::BaseField(orvel::Field::kFurtherContributors).empty(),
           "further names come only after the second", text);
   for (int field = 1; field <= orvel::TBase::kFieldCount; ++field) {
     if (!IsContributorField(field)) {

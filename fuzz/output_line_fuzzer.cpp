@@ -14,7 +14,6 @@
 #include "common/book_record.h"
 #include "common/output_line.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/platform_fake.h"
 
 namespace {
 
@@ -41,13 +40,12 @@ void CheckItems(std::string_view line, bool by_character) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static orvel::FakePlatform* const platform = new orvel::FakePlatform();
   const auto fields = orvel::fuzz::SplitSections(data, size, orvel::TBase::kFieldCount);
   orvel::ClearBase();
   for (int field = 1; field <= orvel::TBase::kFieldCount; ++field) {
     orvel::BaseField(field) = fields[field - 1];
   }
-  const orvel::Text line = orvel::BaseToLine(*platform);
+  const orvel::Text line = orvel::BaseToLine();
   CheckItems(line, false);
   CheckItems(line, true);
   return 0;

@@ -1,10 +1,10 @@
 // ParseItemPage on an arbitrary page file, with arbitrary dictionaries in
-// the work folder, called as the batch run calls it for one code. The result
-// says whether an examined line holds the title heading; only the parser's
-// fields are written; dates, cover and digits keep their forms; without "&"
-// in the page no tag survives in a stripped field; on well-formed Shift-JIS
-// no field ends inside a double-byte character, and the output line has its
-// 68 items.
+// the work folder, through the batch run's own steps for one code. A line
+// comes exactly when an examined line holds the title heading; only the
+// parser's fields and the settings defaults are written; dates, cover and
+// digits keep their forms; without "&" in the page no tag survives in a
+// stripped field; on well-formed Shift-JIS no field ends inside a double-byte
+// character, and the output line has its 68 items.
 //
 // Input sections: page (EUC-JP), AuthDB.dat, PubDB.dat, LabelsDB.dat, the
 // code in field 1, flags (first byte: 1 the private marker file exists,
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +21,10 @@
 #include "Wait/wait_window.h"
 #include "common/book_record.h"
 #include "common/output_line.h"
-#include "dataset/author_dictionary.h"
-#include "dataset/label_dictionary.h"
-#include "dataset/publisher_dictionary.h"
 #include "fuzz/fuzz_support.h"
-#include "main/parse_item_page.h"
+#include "main/result_page.h"
 #include "platform/platform_fake.h"
+#include "plugin/code_record.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -34,15 +33,14 @@ using orvel::fuzz::Require;
 
 const std::string kWorkFolder = "/work/";
 const std::string kPagePath = kWorkFolder + "Temp.html";
-constexpr std::string_view kCoverMarker =
-    "<dt><a href=\"//images.books.example/book/cabinet/";
+constexpr std::string_view kItemLink = "https://books.example/item/1/";
 constexpr std::string_view kTitleMarker = "<h1 itemprop=\"name\">";
 constexpr const char* kDictionaryFiles[] = {"AuthDB.dat", "PubDB.dat", "LabelsDB.dat"};
 
-// Fields the batch run, the parser and the dictionaries may write for a
-// page; every other field stays empty.
-constexpr int kParsedFields[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 13, 14, 16,
-                                 17, 18, 19, 21, 25, 26, 27, 35, 36, 37, 64};
+// Fields the batch run, the parser, the dictionaries and the settings
+// defaults may write for a page; every other field stays empty.
+constexpr int kParsedFields[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 16, 17,
+                                 18, 19, 20, 21, 22, 24, 25, 26, 27, 35, 36, 37, 45, 64};
 // Fields that hold page text with its markup stripped.
 constexpr int kStrippedFields[] = {2, 4, 14, 16, 19, 21, 35, 36};
 
@@ -77,6 +75,13 @@ bool IsPlainShiftJis(std::string_view text) {
          !orvel::fuzz::HasSecondByteIn(text, "\x7C\x81\x89");
 }
 
+bool IsAscii(std::string_view text) {
+  for (char byte : text) {
+    if (static_cast<unsigned char>(byte) >= 0x80) return false;
+  }
+  return true;
+}
+
 bool IsDigits(const orvel::Text& text) {
   for (char byte : text) {
     if (byte < '0' || byte > '9') return false;
@@ -85,7 +90,7 @@ bool IsDigits(const orvel::Text& text) {
 }
 
 void CheckFieldForms(std::string_view page) {
-  const orvel::Text& year = orvel::BaseField(25);
+  const orvel::Text& year = orvel::BaseField(orvel::Field::kReleaseYear);
   Require(year.empty() || IsDigits(year.substr(year[0] == '+' || year[0] == '-')),
           "field 25 is empty or a number", page);
   for (int field : {26, 27}) {
@@ -93,14 +98,13 @@ void CheckFieldForms(std::string_view page) {
     Require(part.empty() || (part.size() == 2 && IsDigits(part) && part != "00"),
             "fields 26 and 27 are empty or two digits", page);
   }
-  const orvel::Text& cover = orvel::BaseField(37);
+  const orvel::Text& cover = orvel::BaseField(orvel::Field::kCoverImage);
   Require(cover.empty() || (cover.starts_with("http://") &&
                             cover.find("noimage") == std::string::npos),
           "field 37 is empty or an http:// address without \"noimage\"", page);
 }
 
-void CheckLine(orvel::Platform& platform, std::string_view page) {
-  const orvel::Text line = orvel::BaseToLine(platform);
+void CheckLine(const orvel::Text& line, std::string_view page) {
   std::vector<std::string> items;
   for (bool by_character : {false, true}) {
     Require(orvel::fuzz::SplitCsvLine(line, by_character, &items) &&
@@ -128,37 +132,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (private_step) platform->files[kPagePath + ".orvel_private"] = "";
 
-  // The steps of the batch run for one code, up to its output line.
+  // The batch run's steps for one code, the page already fetched.
   orvel::ClearStopRequest();
   if (stop) orvel::CreateWaitWindow(*platform).BtnStopClick();
-  orvel::ClearBase();
-  orvel::BaseField(1) = code;
-  orvel::LoadAuthDB(*platform, kWorkFolder);
-  orvel::LookUpPublisher(*platform, kWorkFolder);
-  orvel::LoadLabelDictionary(*platform, kWorkFolder);
-  bool is_item_page = false;
+  const orvel::RecordPaths paths{kWorkFolder, kPagePath, "/host/Setting.ini",
+                                 orvel::CoverMarker("images.books.example")};
+  std::optional<orvel::Text> line;
   try {
-    is_item_page = orvel::ParseItemPage(*platform, kPagePath, kCoverMarker);
+    line = orvel::LookUpRecord(*platform, paths, code,
+                               [](const orvel::Text&) { return orvel::Text(kItemLink); });
   } catch (const std::exception& error) {
-    orvel::fuzz::Broken("ParseItemPage raises nothing on a readable page", error.what());
+    orvel::fuzz::Broken("the record steps raise nothing on a readable page", error.what());
   }
   orvel::ClearStopRequest();
 
   const orvel::Text converted =
       orvel::EucJpToShiftJis(orvel::JoinLines(orvel::SplitLines(page)));
   const orvel::TextList lines = PageLines(converted);
-  Require(is_item_page == (!stop && ExaminedLineHoldsTitle(lines)),
-          "the result is whether an examined line holds the title heading", page);
-  if (!is_item_page) return 0;
+  Require(line.has_value() == (!stop && ExaminedLineHoldsTitle(lines)),
+          "a line comes exactly when an examined line holds the title heading", page);
+  if (!line) return 0;
 
   for (int field = 1; field <= orvel::TBase::kFieldCount; ++field) {
     if (!IsParsedField(field)) {
       Require(orvel::BaseField(field).empty(), "only the parser's fields are written", page);
     }
   }
-  Require(orvel::BaseField(1) == code, "field 1 keeps the code", page);
+  if (code.size() != 18 && code.size() != 26) {
+    Require(orvel::BaseField(orvel::Field::kCode) == code, "the code field keeps the code", page);
+  }
   if (private_step) {
-    Require(orvel::BaseField(17).empty() && orvel::BaseField(18).empty(),
+    Require(orvel::BaseField(orvel::Field::kItemLink).empty() &&
+                orvel::BaseField(orvel::Field::kEmpty18).empty(),
             "the private step empties fields 17 and 18", page);
   }
   CheckFieldForms(page);
@@ -167,21 +172,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // property holds for pages that convert to well-formed text.
   if (converted.find('&') == std::string::npos && orvel::fuzz::IsWellFormedShiftJis(converted)) {
     for (int field : kStrippedFields) {
+      // A label from the label dictionary is the user's text, not the page's.
+      if (field == static_cast<int>(orvel::Field::kLabel) && present > 3) continue;
       Require(orvel::fuzz::AngleBracketsOnlyInCommentMarkers(orvel::BaseField(field)),
               "without \"&\" in the page no tag survives in a stripped field", page);
     }
   }
 
-  bool plain = IsPlainShiftJis(converted) && IsPlainShiftJis(code);
+  // A combined code is cut up by bytes, which is whole characters only when
+  // it is ASCII.
+  const bool combined = code.size() == 18 || code.size() == 26;
+  bool plain = IsPlainShiftJis(converted) && IsPlainShiftJis(code) &&
+               (!combined || IsAscii(code));
   for (std::size_t i = 1; i <= 3; ++i) plain = plain && IsPlainShiftJis(sections[i]);
-  orvel::NormalizeLabel(*platform);
   if (plain) {
     for (int field = 1; field <= orvel::TBase::kFieldCount; ++field) {
       Require(!orvel::fuzz::EndsInsideCharacter(orvel::BaseField(field)),
               "no field of a well-formed page ends inside a double-byte character", page);
     }
-    orvel::BaseField(5) = orvel::DigitsOnly(orvel::BaseField(5));
-    CheckLine(*platform, page);
+    CheckLine(*line, page);
   }
   return 0;
 }

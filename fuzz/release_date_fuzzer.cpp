@@ -46,11 +46,11 @@ struct Date {
 
 Date Normalize(std::string_view text) {
   orvel::ClearBase();
-  orvel::BaseField(25) = "\x81\x48" "year";
-  orvel::BaseField(26) = kMonthBefore;
-  orvel::BaseField(27) = kDayBefore;
+  orvel::BaseField(orvel::Field::kReleaseYear) = "\x81\x48" "year";
+  orvel::BaseField(orvel::Field::kReleaseMonth) = kMonthBefore;
+  orvel::BaseField(orvel::Field::kReleaseDay) = kDayBefore;
   orvel::NormalizeReleaseDate(text);
-  return {orvel::BaseField(25), orvel::BaseField(26), orvel::BaseField(27)};
+  return {orvel::BaseField(orvel::Field::kReleaseYear), orvel::BaseField(orvel::Field::kReleaseMonth), orvel::BaseField(orvel::Field::kReleaseDay)};
 }
 
 }  // namespace

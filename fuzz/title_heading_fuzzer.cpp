@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool no_ampersand = line.find('&') == std::string::npos;
   if (no_ampersand) {
-    Require(orvel::BaseField(2) != kBefore && orvel::BaseField(14) != kBefore,
+    Require(orvel::BaseField(orvel::Field::kTitle) != kBefore && orvel::BaseField(orvel::Field::kLabel) != kBefore,
             "fields 2 and 14 are always written", line);
     for (int field : {2, 4, 14}) {
       if (orvel::BaseField(field) == kBefore) continue;
@@ -55,17 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Stripping joins bytes; on well-formed text it never joins a character.
   const bool well_formed = orvel::fuzz::IsWellFormedShiftJis(line);
   if (well_formed && line.find("\x81\x40") == std::string::npos) {
-    Require(orvel::BaseField(4) == kBefore,
+    Require(orvel::BaseField(orvel::Field::kSecondTitlePart) == kBefore,
             "field 4 is written only when the line holds an ideographic space", line);
   }
-  if (orvel::BaseField(5) != kBefore) {
-    Require(IsNumberAboveZero(orvel::BaseField(5)),
+  if (orvel::BaseField(orvel::Field::kVolume) != kBefore) {
+    Require(IsNumberAboveZero(orvel::BaseField(orvel::Field::kVolume)),
             "field 5 is ASCII digits of a number above zero", line);
-    Require(orvel::fuzz::CountCharacter(orvel::BaseField(2), "\x81\x69") == 0,
+    Require(orvel::fuzz::CountCharacter(orvel::BaseField(orvel::Field::kTitle), "\x81\x69") == 0,
             "a title with a volume is cut before its parenthesis", line);
   }
-  Require(orvel::fuzz::CountCharacter(orvel::BaseField(14), "\x81\x69") == 0 &&
-              orvel::fuzz::CountCharacter(orvel::BaseField(14), "\x81\x6A") == 0,
+  Require(orvel::fuzz::CountCharacter(orvel::BaseField(orvel::Field::kLabel), "\x81\x69") == 0 &&
+              orvel::fuzz::CountCharacter(orvel::BaseField(orvel::Field::kLabel), "\x81\x6A") == 0,
           "field 14 holds no full-width parenthesis", line);
   if (well_formed) {
     for (int field : kWrittenFields) {

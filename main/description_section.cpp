@@ -2,11 +2,9 @@
 
 #include "common/book_record.h"
 #include "dataset/author_dictionary.h"
-#include "dataset/contributor_list.h"
 #include "dataset/credits.h"
 #include "main/release_date.h"
 #include "main/section_scan.h"
-#include "platform/platform.h"
 #include "text/text_helpers.h"
 
 namespace orvel {
@@ -34,25 +32,23 @@ Text SecondContributorFallback(std::string_view text) {
   return Text(text.substr(0, CharacterBoundaryAtOrBefore(text, kSecondContributorFallbackLimit)));
 }
 
-void TakeContributors(Platform& platform, Text* text) {
+void TakeContributors(Text* text) {
   if (!Contains(*text, "item-c-author")) return;
   *text = ReplaceAll(RemoveAll(StripMarkup(*text), ">"), ",", kCreditSeparator);
-  ContributorList().clear();
-  ClassifyCredits(*text, kCreditSeparator, kCreditSeparator, "");
-  StoreContributors(platform, true, true, true, "");
-  if (BaseField(8).empty()) BaseField(8) = SecondContributorFallback(*text);
+  StoreContributors(ClassifyCredits(*text, kCreditSeparator, kCreditSeparator, ""), true, true,
+                    true, "");
+  if (BaseField(Field::kSecondContributor).empty()) BaseField(Field::kSecondContributor) = SecondContributorFallback(*text);
 }
 
 void TakePublisher(const Text& text) {
   if (!Contains(text, "bpbls") && !Contains(text, "item-c-maker-magazine")) return;
   const Text publisher = StripMarkup(TextBetween(text, ")\">", "</a>"));
-  if (BaseField(13).empty()) BaseField(13) = publisher;
+  if (BaseField(Field::kPublisher).empty()) BaseField(Field::kPublisher) = publisher;
 }
 
 }  // namespace
 
-void ScanDescriptionSection(Platform& platform, const TextList& lines,
-                            std::size_t current) {
+void ScanDescriptionSection(const TextList& lines, std::size_t current) {
   const std::size_t end = SectionScanEnd(lines, current);
   for (std::size_t k = current; k < end; ++k) {
     if (Contains(lines[k], kSectionEnd)) break;
@@ -60,7 +56,7 @@ void ScanDescriptionSection(Platform& platform, const TextList& lines,
     // markup no longer holds the class names the later steps look for.
     Text text = RemoveAll(RemoveAll(lines[k], "\t"), "<br>");
     TakeListItem(&text);
-    TakeContributors(platform, &text);
+    TakeContributors(&text);
     TakePublisher(text);
   }
 }

@@ -9,12 +9,9 @@
 
 namespace orvel {
 
-class Platform;
-
 // Walks the section that opens at line `current` up to its "</div>" line
 // (or the page's last line), without moving the parser's current line.
-void ScanDescriptionSection(Platform& platform, const TextList& lines,
-                            std::size_t current);
+void ScanDescriptionSection(const TextList& lines, std::size_t current);
 
 }  // namespace orvel
 

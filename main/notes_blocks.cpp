@@ -20,7 +20,7 @@ Text NextLine(const TextList& lines, std::size_t current) {
 }  // namespace
 
 void AppendNotes(std::string_view piece) {
-  Text& notes = BaseField(36);
+  Text& notes = BaseField(Field::kNotes);
   if (notes.size() > kNotesLimit) return;
   notes.append("\r\n");
   notes.append(piece);

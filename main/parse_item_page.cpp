@@ -2,7 +2,6 @@
 
 #include "Wait/wait_window.h"
 #include "common/book_record.h"
-#include "dataset/contributor_list.h"
 #include "dataset/private_step.h"
 #include "main/description_section.h"
 #include "main/notes_blocks.h"
@@ -18,7 +17,6 @@ namespace {
 
 // What one call works on besides the book record.
 struct ItemPage {
-  Platform& platform;
   TextList lines;
   std::string_view cover_marker;
   bool title_found = false;
@@ -69,25 +67,25 @@ void TitleHeading(ItemPage& page, std::size_t i) {
 }
 
 void DescriptionSection(ItemPage& page, std::size_t i) {
-  ScanDescriptionSection(page.platform, page.lines, i);
+  ScanDescriptionSection(page.lines, i);
 }
 
 void Size(ItemPage& page, std::size_t i) {
-  BaseField(16) = FullWidthAlnumToAscii(CategoryValue(page.lines[i]));
+  BaseField(Field::kSize) = FullWidthAlnumToAscii(CategoryValue(page.lines[i]));
 }
 
 // The label replaces the subtitle that the title heading stored.
 void Label(ItemPage& page, std::size_t i) {
-  BaseField(14) = StripMarkup(TextBetween(RemoveAll(page.lines[i], "\t"), ">", "<"));
+  BaseField(Field::kLabel) = StripMarkup(TextBetween(RemoveAll(page.lines[i], "\t"), ">", "<"));
 }
 
 void PageCount(ItemPage& page, std::size_t i) {
-  BaseField(35) = RemoveAll(CategoryValue(page.lines[i]), "p");
+  BaseField(Field::kPageCount) = RemoveAll(CategoryValue(page.lines[i]), "p");
 }
 
 // The count stands on the next line; tabs stay.
 void DiscCount(ItemPage& page, std::size_t i) {
-  BaseField(35) = StripMarkup(RemoveAll(page.lines[i + 1], "枚"_sj));
+  BaseField(Field::kPageCount) = StripMarkup(RemoveAll(page.lines[i + 1], "枚"_sj));
 }
 
 void ReleaseDate(ItemPage& page, std::size_t i) {
@@ -98,13 +96,13 @@ void ReleaseDate(ItemPage& page, std::size_t i) {
 void Price(ItemPage& page, std::size_t i) {
   Text line = RemoveAll(RemoveAll(RemoveAll(page.lines[i], "\t"), " "), ",");
   Text price = StripMarkup(TextBetween(line, "\">", "円</span>"_sj));
-  if (BaseField(21).empty()) BaseField(21) = price;
+  if (BaseField(Field::kListPrice).empty()) BaseField(Field::kListPrice) = price;
 }
 
 // The store's placeholder picture is no cover.
 void CoverImage(ItemPage& page, std::size_t i) {
   Text address = "http://" + TextBetween(page.lines[i], "<a href=\"//", "\" onclick=");
-  if (!Contains(address, "noimage")) BaseField(37) = address;
+  if (!Contains(address, "noimage")) BaseField(Field::kCoverImage) = address;
 }
 
 void ContentInformation(ItemPage& page, std::size_t i) {
@@ -177,20 +175,19 @@ void ApplyRuleTable(ItemPage& page) {
 }
 
 void FinishNotes() {
-  BaseField(36) = Trim(ReplaceAll(BaseField(36), "　"_sj, " "));
+  BaseField(Field::kNotes) = Trim(ReplaceAll(BaseField(Field::kNotes), "　"_sj, " "));
 }
 
 }  // namespace
 
 bool ParseItemPage(Platform& platform, const std::string& page_path,
                    std::string_view cover_marker) {
-  ContributorListScope contributors;
   if (!platform.FileExists(page_path)) return false;
   std::string contents;
   // A page that cannot be read is skipped like a missing one.
   if (!platform.ReadWholeFile(page_path, &contents)) return false;
 
-  ItemPage page{platform, LoadPageLines(contents), cover_marker, false, Text()};
+  ItemPage page{LoadPageLines(contents), cover_marker, false, Text()};
   contents = std::string();
   ApplyRuleTable(page);
   if (!page.title_found) return false;

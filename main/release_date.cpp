@@ -130,9 +130,9 @@ void NormalizeReleaseDate(std::string_view text) {
   }
   parts = shape != nullptr ? ReadSeparatedShape(date, *shape) : ReadPlainNumberShape(date);
 
-  BaseField(25) = parts.year;
-  if (IsTwoDigitPart(parts.month)) BaseField(26) = parts.month;
-  if (IsTwoDigitPart(parts.day)) BaseField(27) = parts.day;
+  BaseField(Field::kReleaseYear) = parts.year;
+  if (IsTwoDigitPart(parts.month)) BaseField(Field::kReleaseMonth) = parts.month;
+  if (IsTwoDigitPart(parts.day)) BaseField(Field::kReleaseDay) = parts.day;
 }
 
 }  // namespace orvel

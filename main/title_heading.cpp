@@ -45,14 +45,14 @@ bool IsNumberAboveZero(const Text& digits) {
 // The digits in the first full-width parentheses of the title are its volume
 // number; digits of the title itself ("20世紀少年") are not.
 void SplitOffVolume() {
-  Text& title = BaseField(2);
+  Text& title = BaseField(Field::kTitle);
   std::size_t open = FindCharacter(title, "（"_sj);
   if (open == kNotFound) return;
   std::string_view inside = std::string_view(title).substr(open + "（"_sj.size());
   inside = inside.substr(0, FindCharacter(inside, "）"_sj));
   Text digits = DigitsOrZero(inside);
   if (!IsNumberAboveZero(digits)) return;
-  BaseField(5) = digits;  // leading zeros kept
+  BaseField(Field::kVolume) = digits;  // leading zeros kept
   title.erase(open);
 }
 
@@ -67,14 +67,14 @@ void SplitTitleHeading(std::string_view line) {
 
   Text subtitle = StripMarkup(TextBetween(heading, kSubtitleMarker, kSubtitleEnd));
   subtitle = RemoveAll(subtitle, "（"_sj);
-  BaseField(14) = RemoveAll(subtitle, "）"_sj);
+  BaseField(Field::kLabel) = RemoveAll(subtitle, "）"_sj);
 
   Text main_heading = StripMarkup(TextBetween(heading, kHeadingMarker, kSubtitleMarker));
   if (FindCharacter(main_heading, "　"_sj) != kNotFound) {
-    BaseField(4) = StripMarkup(TextAfterCharacter(heading, "　"_sj, "<span"));
-    BaseField(2) = StripMarkup(TextUpToCharacter(heading, kHeadingMarker, "　"_sj));
+    BaseField(Field::kSecondTitlePart) = StripMarkup(TextAfterCharacter(heading, "　"_sj, "<span"));
+    BaseField(Field::kTitle) = StripMarkup(TextUpToCharacter(heading, kHeadingMarker, "　"_sj));
   } else {
-    BaseField(2) = main_heading;
+    BaseField(Field::kTitle) = main_heading;
   }
   SplitOffVolume();
 }

@@ -73,9 +73,6 @@ class Platform {
                                     const std::string& key,
                                     const std::string& default_value) = 0;
 
-  // The half-width forms of a Shift-JIS text under the user's locale.
-  virtual std::string MapToHalfWidth(std::string_view text) = 0;
-
   // Delivers the calling thread's pending window messages. Answers true when
   // a request to stop the run was among them and was not delivered to a
   // window (on POSIX: a pending SIGINT or SIGTERM).

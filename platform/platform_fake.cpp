@@ -1,6 +1,5 @@
 #include "platform/platform_fake.h"
 
-#include "platform/half_width_table.h"
 #include "platform/ini_reader.h"
 
 namespace orvel {
@@ -88,10 +87,6 @@ std::string FakePlatform::ReadIniString(const std::string& path,
   auto file = files.find(path);
   if (file == files.end()) return IniDefaultValue(default_value);
   return ReadIniValue(file->second, section, key, default_value);
-}
-
-std::string FakePlatform::MapToHalfWidth(std::string_view text) {
-  return MapToHalfWidthByTable(text);
 }
 
 bool FakePlatform::DeliverPendingMessages() {

@@ -59,7 +59,6 @@ class FakePlatform : public Platform {
   std::string ReadIniString(const std::string& path, const std::string& section,
                             const std::string& key,
                             const std::string& default_value) override;
-  std::string MapToHalfWidth(std::string_view text) override;
   bool DeliverPendingMessages() override;
   char PathSeparator() const override { return '/'; }
 

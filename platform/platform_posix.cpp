@@ -13,7 +13,6 @@
 #include <mutex>
 #include <string>
 
-#include "platform/half_width_table.h"
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
 #include "platform/utf8_from_shift_jis.h"
@@ -181,10 +180,6 @@ class PosixPlatform : public Platform {
     std::string contents;
     if (!ReadWholeFile(path, &contents)) return IniDefaultValue(default_value);
     return ReadIniValue(contents, section, key, default_value);
-  }
-
-  std::string MapToHalfWidth(std::string_view text) override {
-    return MapToHalfWidthByTable(text);
   }
 
   // The host blocks SIGINT and SIGTERM during a run; one that is pending is

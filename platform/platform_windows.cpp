@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/half_width_table.h"
 #include "platform/platform.h"
 #include "text/text.h"
 
@@ -519,10 +518,6 @@ class WindowsPlatform : public Platform {
   // The same table as on POSIX, so that both builds give the same bytes:
   // LCMapStringA would also turn characters without a half-width form in
   // code page 932 into "?" and rewrite NEC and IBM duplicate codes.
-  std::string MapToHalfWidth(std::string_view text) override {
-    return MapToHalfWidthByTable(text);
-  }
-
   // Stop requests reach the stop button as window messages, so nothing is
   // left for the caller to act on. A quit request is put back for the host's
   // own message loop.

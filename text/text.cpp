@@ -38,13 +38,19 @@ Text ReplaceAll(std::string_view text, std::string_view pattern,
   return result;
 }
 
-Text Trim(std::string_view text) {
+Text TrimLeft(std::string_view text) {
   std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-  return Text(text.substr(begin, end - begin));
+  while (begin < text.size() && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
+  return Text(text.substr(begin));
 }
+
+Text TrimRight(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
+  return Text(text.substr(0, end));
+}
+
+Text Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
 
 TextList SplitLines(std::string_view text) {
   std::size_t zero = text.find('\0');

@@ -22,6 +22,11 @@ inline bool IsLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+// A byte that code page 932 allows after a lead byte.
+inline bool IsTrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
 // Byte search: the first occurrence at or after `from`, wherever it starts,
 // also on the second byte of a double-byte character. 0-based; kNotFound.
 inline std::size_t FindBytes(std::string_view text, std::string_view pattern,
@@ -51,6 +56,9 @@ inline Text RemoveAll(std::string_view text, std::string_view pattern) {
 
 // Removes every leading and trailing byte of value 0x20 or below.
 Text Trim(std::string_view text);
+// The same at one end only.
+Text TrimLeft(std::string_view text);
+Text TrimRight(std::string_view text);
 
 // Splits at CR LF, a lone CR and a lone LF; a final line break adds no entry;
 // a zero byte ends the text.

@@ -10,8 +10,6 @@
 
 namespace orvel {
 
-class Platform;
-
 // The text after the first `start_marker` (byte search) up to the first
 // `end_marker` after it; the whole rest without an end marker; empty when the
 // start marker is empty or missing.
@@ -24,8 +22,10 @@ Text StripMarkup(std::string_view text);
 // Full-width digits and Latin letters (lead byte 0x82) to ASCII.
 Text FullWidthAlnumToAscii(std::string_view text);
 
-// The platform's half-width forms of the text, never truncated.
-Text ToHalfWidth(Platform& platform, std::string_view text);
+// Every character with a half-width form that code page 932 can hold is
+// replaced by it (a voiced kana by the plain kana and its mark); every other
+// byte is kept. Our own table, the same on every platform; never truncates.
+Text ToHalfWidth(std::string_view text);
 
 // The ASCII digits of the text; the text unchanged when it has none.
 Text DigitsOnly(std::string_view text);

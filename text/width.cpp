@@ -1,4 +1,3 @@
-#include "platform/platform.h"
 #include "text/text_helpers.h"
 
 namespace orvel {
@@ -29,10 +28,6 @@ Text FullWidthAlnumToAscii(std::string_view text) {
     }
   }
   return result;
-}
-
-Text ToHalfWidth(Platform& platform, std::string_view text) {
-  return platform.MapToHalfWidth(text);
 }
 
 }  // namespace orvel

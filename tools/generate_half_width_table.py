@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/half_width_table.inc: every double-byte character of code
+"""Writes text/half_width_table.inc: every double-byte character of code
 page 932 that has a half-width form code page 932 can hold, as
 {Shift-JIS code, first byte, second byte}, sorted by code.
 
@@ -31,7 +31,7 @@ import pathlib
 import sys
 import unicodedata
 
-OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "platform" / "half_width_table.inc"
+OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "text" / "half_width_table.inc"
 
 HALFWIDTH_AND_FULLWIDTH_FORMS = range(0xFF00, 0xFFF0)
 IDEOGRAPHIC_SPACE = 0x3000

@@ -10,7 +10,6 @@
 
 #include "common/book_record.h"
 #include "common/run_error.h"
-#include "dataset/contributor_list.h"
 #include "platform/platform_fake.h"
 #include "text/text.h"
 
@@ -34,8 +33,8 @@ std::ostream& operator<<(std::ostream& out, const Fields& f) {
 }
 
 Fields ContributorFields() {
-  return {BaseField(6), BaseField(7), BaseField(8), BaseField(9), BaseField(10),
-          BaseField(64)};
+  return {BaseField(Field::kFirstContributor), BaseField(Field::kFirstContributorSecondText), BaseField(Field::kSecondContributor), BaseField(Field::kSecondContributorSecondText), BaseField(Field::kFurtherContributors),
+          BaseField(Field::kFirstContributorThirdText)};
 }
 
 class AuthorDictionaryTest : public testing::Test {
@@ -52,9 +51,7 @@ class AuthorDictionaryTest : public testing::Test {
                const std::vector<std::string_view>& entries) {
     if (dictionary) platform_.files[kAuthorDictionaryPath] = std::string(*dictionary);
     LoadAuthDB(platform_, kWorkFolder);
-    ContributorListScope scope;
-    ContributorList().assign(entries.begin(), entries.end());
-    EXPECT_TRUE(StoreContributors(platform_, true, true, true, ""));
+    EXPECT_TRUE(StoreContributors(TextList(entries.begin(), entries.end()), true, true, true, ""));
     return ContributorFields();
   }
 
@@ -167,21 +164,20 @@ TEST_F(AuthorDictionaryTest, KeysAreInDictionaryForm) {
 TEST_F(AuthorDictionaryTest, SwitchesAndPrefix) {
   platform_.files.erase(kAuthorDictionaryPath);
   LoadAuthDB(platform_, kWorkFolder);
-  ContributorListScope scope;
-  ContributorList() = {"A", "B", "C"};
+  const TextList contributors = {"A", "B", "C"};
 
-  StoreContributors(platform_, false, true, true, "* ");
+  StoreContributors(contributors, false, true, true, "* ");
   EXPECT_EQ(ContributorFields(), (Fields{"", "", "A", "", "* B\r\n* C", ""}));
 
   ClearBase();
-  StoreContributors(platform_, true, false, false, "");
+  StoreContributors(contributors, true, false, false, "");
   EXPECT_EQ(ContributorFields(), (Fields{"A", "", "", "", "", ""}));
 
   // Filled slots stay; names already there are not stored again.
   ClearBase();
-  BaseField(6) = "X";
-  BaseField(10) = "B";
-  StoreContributors(platform_, true, true, true, "");
+  BaseField(Field::kFirstContributor) = "X";
+  BaseField(Field::kFurtherContributors) = "B";
+  StoreContributors(contributors, true, true, true, "");
   EXPECT_EQ(ContributorFields(), (Fields{"X", "", "A", "", "B\r\nC", ""}));
 }
 
@@ -194,23 +190,22 @@ TEST_F(AuthorDictionaryTest, LoadReplacesAndFreeReleases) {
   platform_.files[kAuthorDictionaryPath] = "|A|second|\n";  // LF alone ends a line too
   EXPECT_TRUE(LoadAuthDB(platform_, kWorkFolder));
 
-  ContributorListScope scope;
-  ContributorList() = {"A"};
-  StoreContributors(platform_, true, true, true, "");
-  EXPECT_EQ(BaseField(6), "second");
+  const TextList contributors = {"A"};
+  StoreContributors(contributors, true, true, true, "");
+  EXPECT_EQ(BaseField(Field::kFirstContributor), "second");
 
   // Missing again: the dictionary is empty, not the previous one.
   platform_.files.erase(kAuthorDictionaryPath);
   EXPECT_FALSE(LoadAuthDB(platform_, kWorkFolder));
   ClearBase();
-  StoreContributors(platform_, true, true, true, "");
-  EXPECT_EQ(BaseField(6), "A");
+  StoreContributors(contributors, true, true, true, "");
+  EXPECT_EQ(BaseField(Field::kFirstContributor), "A");
 
   EXPECT_TRUE(FreeAuthDB());
   EXPECT_TRUE(FreeAuthDB());  // none held: nothing to do
   ClearBase();
-  StoreContributors(platform_, true, true, true, "");
-  EXPECT_EQ(BaseField(6), "A");
+  StoreContributors(contributors, true, true, true, "");
+  EXPECT_EQ(BaseField(Field::kFirstContributor), "A");
 }
 
 TEST_F(AuthorDictionaryTest, UnreadableFileEndsTheRunNamingIt) {

@@ -9,6 +9,7 @@
 #include "host/isbn_check.h"
 #include "platform/platform_fake.h"
 #include "Wait/wait_window.h"
+#include "tests/unit/output_columns.h"
 
 namespace orvel {
 namespace {
@@ -33,20 +34,7 @@ const char* ORVEL_STDCALL FakeIsbnCheck(const char* code) {
 
 int ORVEL_STDCALL OtherService() { return 0; }
 
-// Splits an output line at the commas outside quotes.
-std::vector<std::string> Columns(const std::string& line) {
-  std::vector<std::string> columns(1);
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) {
-      columns.emplace_back();
-    } else {
-      columns.back().push_back(c);
-    }
-  }
-  return columns;
-}
+using orvel::testing_support::Columns;
 
 class BatchRunTest : public ::testing::Test {
  protected:

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dataset/contributor_list.h"
 #include "text/text.h"
 
 namespace orvel {
@@ -20,12 +19,7 @@ struct CreditCase {
 
 // Classifies with the description section's arguments: "／" as mark and
 // separator, no sub-separator.
-TextList Classify(std::string_view text, int* count = nullptr) {
-  ContributorListScope scope;
-  int appended = ClassifyCredits(text, "／"_sj, "／"_sj, "");
-  if (count != nullptr) *count = appended;
-  return ContributorList();
-}
+TextList Classify(std::string_view text) { return ClassifyCredits(text, "／"_sj, "／"_sj, ""); }
 
 TextList Texts(const std::vector<std::string_view>& views) {
   return TextList(views.begin(), views.end());
@@ -33,9 +27,7 @@ TextList Texts(const std::vector<std::string_view>& views) {
 
 void ExpectCases(const std::vector<CreditCase>& cases) {
   for (const CreditCase& c : cases) {
-    int count = -1;
-    EXPECT_EQ(Classify(c.text, &count), Texts(c.entries)) << c.text;
-    EXPECT_EQ(count, static_cast<int>(c.entries.size())) << c.text;
+    EXPECT_EQ(Classify(c.text), Texts(c.entries)) << c.text;
   }
 }
 
@@ -152,13 +144,11 @@ TEST(ClassifyCreditsTest, EndDotIsACharacterNotBytes) {
 }
 
 TEST(ClassifyCreditsTest, MarkDecidesWhetherTheSeparatorSplits) {
-  ContributorListScope scope;
   // No mark in the text: one credit; the separator is only punctuation.
-  EXPECT_EQ(ClassifyCredits("青木／赤井"_sj, "#", "／"_sj, ""), 1);
+  EXPECT_EQ(ClassifyCredits("青木／赤井"_sj, "#", "／"_sj, ""), (TextList{Text("青木 赤井"_sj)}));
   // A mark of its own: the separator splits, the mark becomes a space.
-  EXPECT_EQ(ClassifyCredits("青木,赤井#x"_sj, "#", ",", ""), 2);
-  EXPECT_EQ(ContributorList(), (TextList{Text("青木 赤井"_sj), Text("青木"_sj),
-                                         Text("赤井 x"_sj)}));
+  EXPECT_EQ(ClassifyCredits("青木,赤井#x"_sj, "#", ",", ""),
+            (TextList{Text("青木"_sj), Text("赤井 x"_sj)}));
 }
 
 TEST(ClassifyCreditsTest, SubSeparatorGivesEveryPieceTheRole) {
@@ -169,18 +159,8 @@ TEST(ClassifyCreditsTest, SubSeparatorGivesEveryPieceTheRole) {
       {"、"_sj, {}},
   };
   for (const CreditCase& c : cases) {
-    ContributorListScope scope;
-    int count = ClassifyCredits(c.text, "#", "／"_sj, "、"_sj);
-    EXPECT_EQ(ContributorList(), Texts(c.entries)) << c.text;
-    EXPECT_EQ(count, static_cast<int>(c.entries.size())) << c.text;
+    EXPECT_EQ(ClassifyCredits(c.text, "#", "／"_sj, "、"_sj), Texts(c.entries)) << c.text;
   }
-}
-
-TEST(ClassifyCreditsTest, AppendsToWhatTheListHolds) {
-  ContributorListScope scope;
-  ContributorList().push_back("x");
-  EXPECT_EQ(ClassifyCredits("青木"_sj, "／"_sj, "／"_sj, ""), 1);
-  EXPECT_EQ(ContributorList(), (TextList{"x", Text("青木"_sj)}));
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 
 #include "common/book_record.h"
 #include "dataset/author_dictionary.h"
-#include "dataset/contributor_list.h"
-#include "platform/platform_fake.h"
 #include "text/text.h"
 
 namespace orvel {
@@ -36,15 +34,12 @@ class DescriptionSectionTest : public testing::Test {
   void TearDown() override { ClearBase(); }
 
   void Scan(const TextList& lines, std::size_t current = 0) {
-    ContributorListScope scope;
-    ScanDescriptionSection(platform_, lines, current);
+    ScanDescriptionSection(lines, current);
   }
-
-  FakePlatform platform_;
 };
 
 TEST_F(DescriptionSectionTest, DatesContributorsAndPublisherUpToTheSectionEnd) {
-  BaseField(25) = "old";
+  BaseField(Field::kReleaseYear) = "old";
   Scan(Lines({
       "<li>1999年01月01日</li>"_sj,  // before the current line: not read
       kOpening,
@@ -57,34 +52,34 @@ TEST_F(DescriptionSectionTest, DatesContributorsAndPublisherUpToTheSectionEnd) {
       "<li>2030年12月31日</li>"_sj,
       AuthorLine("緑川 監修"_sj),
   }), 1);
-  EXPECT_EQ(BaseField(25), "2021");
-  EXPECT_EQ(BaseField(26), "03");
-  EXPECT_EQ(BaseField(27), "15");
-  EXPECT_EQ(BaseField(6), "青木"_sj);
-  EXPECT_EQ(BaseField(8), "赤井"_sj);
-  EXPECT_EQ(BaseField(10), "");
-  EXPECT_EQ(BaseField(13), "見本出版"_sj);  // the second link leaves it
+  EXPECT_EQ(BaseField(Field::kReleaseYear), "2021");
+  EXPECT_EQ(BaseField(Field::kReleaseMonth), "03");
+  EXPECT_EQ(BaseField(Field::kReleaseDay), "15");
+  EXPECT_EQ(BaseField(Field::kFirstContributor), "青木"_sj);
+  EXPECT_EQ(BaseField(Field::kSecondContributor), "赤井"_sj);
+  EXPECT_EQ(BaseField(Field::kFurtherContributors), "");
+  EXPECT_EQ(BaseField(Field::kPublisher), "見本出版"_sj);  // the second link leaves it
 }
 
 TEST_F(DescriptionSectionTest, OpeningLineWithSectionEndYieldsNothing) {
-  BaseField(25) = "old";
+  BaseField(Field::kReleaseYear) = "old";
   Scan(Lines({Text(kOpening) + Text("<li>2021年03月15日</li></div>"_sj),
               "<li>2022年01月01日</li>"_sj}));
-  EXPECT_EQ(BaseField(25), "old");
+  EXPECT_EQ(BaseField(Field::kReleaseYear), "old");
 }
 
 TEST_F(DescriptionSectionTest, EveryListItemRewritesTheYear) {
   Scan(Lines({kOpening, "<li>2021年03月15日</li>"_sj, "<li>全1巻</li>"_sj, "</div>"}));
-  EXPECT_EQ(BaseField(25), "");  // not a date: the year goes
-  EXPECT_EQ(BaseField(26), "03");
-  EXPECT_EQ(BaseField(27), "15");
+  EXPECT_EQ(BaseField(Field::kReleaseYear), "");  // not a date: the year goes
+  EXPECT_EQ(BaseField(Field::kReleaseMonth), "03");
+  EXPECT_EQ(BaseField(Field::kReleaseDay), "15");
 }
 
 TEST_F(DescriptionSectionTest, ListItemStepStripsTheClassNamesAway) {
   Scan(Lines({kOpening, "<li>" + AuthorLine("青木 著"_sj) + "</li>",
               "<li><a class=\"bpbls\" onclick=\"t(1)\">見本出版</a></li>"_sj, "</div>"}));
-  EXPECT_EQ(BaseField(6), "");
-  EXPECT_EQ(BaseField(13), "");
+  EXPECT_EQ(BaseField(Field::kFirstContributor), "");
+  EXPECT_EQ(BaseField(Field::kPublisher), "");
 }
 
 struct FallbackCase {
@@ -115,36 +110,33 @@ TEST_F(DescriptionSectionTest, SecondContributorFallback) {
   for (const FallbackCase& c : cases) {
     ClearBase();
     Scan(Lines({kOpening, AuthorLine(c.credits), "</div>"}));
-    EXPECT_EQ(BaseField(6), c.field_6) << c.name;
-    EXPECT_EQ(BaseField(8), c.field_8) << c.name;
+    EXPECT_EQ(BaseField(Field::kFirstContributor), c.field_6) << c.name;
+    EXPECT_EQ(BaseField(Field::kSecondContributor), c.field_8) << c.name;
   }
 }
 
 TEST_F(DescriptionSectionTest, EachContributorLineStartsAFreshList) {
-  ContributorListScope scope;
-  ContributorList().push_back(Text("古い"_sj));
-  ScanDescriptionSection(platform_,
-                         Lines({kOpening, AuthorLine("青木 著, 赤井 画"_sj),
+  ScanDescriptionSection(Lines({kOpening, AuthorLine("青木 著, 赤井 画"_sj),
                                 AuthorLine("緑川 監修"_sj), "</div>"}),
                          0);
-  EXPECT_EQ(BaseField(6), "青木"_sj);
-  EXPECT_EQ(BaseField(8), "赤井"_sj);
-  EXPECT_EQ(BaseField(10), "緑川 [監修]"_sj);
+  EXPECT_EQ(BaseField(Field::kFirstContributor), "青木"_sj);
+  EXPECT_EQ(BaseField(Field::kSecondContributor), "赤井"_sj);
+  EXPECT_EQ(BaseField(Field::kFurtherContributors), "緑川 [監修]"_sj);
 }
 
 TEST_F(DescriptionSectionTest, FilledFieldsStay) {
-  BaseField(8) = "X";
-  BaseField(13) = "辞書の出版社"_sj;
+  BaseField(Field::kSecondContributor) = "X";
+  BaseField(Field::kPublisher) = "辞書の出版社"_sj;
   Scan(Lines({kOpening, AuthorLine("青木 著"_sj),
               "<a class=\"bpbls\" onclick=\"t(1)\">見本出版</a>"_sj, "</div>"}));
-  EXPECT_EQ(BaseField(8), "X");
-  EXPECT_EQ(BaseField(13), "辞書の出版社"_sj);
+  EXPECT_EQ(BaseField(Field::kSecondContributor), "X");
+  EXPECT_EQ(BaseField(Field::kPublisher), "辞書の出版社"_sj);
 }
 
 TEST_F(DescriptionSectionTest, PageEndingInsideTheSectionStopsAtTheLastLine) {
   Scan(Lines({kOpening, "<li>2021年03月15日</li>"_sj, AuthorLine("青木 著"_sj)}));
-  EXPECT_EQ(BaseField(25), "2021");
-  EXPECT_EQ(BaseField(6), "青木"_sj);
+  EXPECT_EQ(BaseField(Field::kReleaseYear), "2021");
+  EXPECT_EQ(BaseField(Field::kFirstContributor), "青木"_sj);
   Scan(Lines({}), 0);
   Scan(Lines({kOpening}), 5);
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform_fake.h"
 
 namespace orvel {
 namespace {
@@ -26,9 +25,8 @@ const FormCase kFormCases[] = {
 };
 
 TEST(DictionaryFormTest, KeyForms) {
-  FakePlatform platform;
   for (const FormCase& c : kFormCases) {
-    EXPECT_EQ(DictionaryForm(platform, c.name), c.form) << c.name;
+    EXPECT_EQ(DictionaryForm(c.name), c.form) << c.name;
   }
 }
 

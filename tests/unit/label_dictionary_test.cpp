@@ -44,11 +44,11 @@ TEST(NormalizeLabelTest, Labels) {
     FakePlatform platform;
     platform.files[kLabelFile] = std::string(c.dictionary);
     ClearBase();
-    BaseField(13) = c.publisher;
-    BaseField(14) = c.label;
+    BaseField(Field::kPublisher) = c.publisher;
+    BaseField(Field::kLabel) = c.label;
     LoadLabelDictionary(platform, kWorkFolder);
-    NormalizeLabel(platform);
-    EXPECT_EQ(BaseField(14), c.result) << c.what;
+    NormalizeLabel();
+    EXPECT_EQ(BaseField(Field::kLabel), c.result) << c.what;
   }
 }
 
@@ -59,10 +59,10 @@ TEST(NormalizeLabelTest, EachLoadReplacesTheDictionary) {
   platform.files.erase(kLabelFile);
   LoadLabelDictionary(platform, kWorkFolder);
   ClearBase();
-  BaseField(13) = "P";
-  BaseField(14) = "L";
-  NormalizeLabel(platform);
-  EXPECT_EQ(BaseField(14), "L");
+  BaseField(Field::kPublisher) = "P";
+  BaseField(Field::kLabel) = "L";
+  NormalizeLabel();
+  EXPECT_EQ(BaseField(Field::kLabel), "L");
 }
 
 TEST(NormalizeLabelTest, UnreadableFileRaisesARunErrorAndLeavesNoLines) {
@@ -72,10 +72,10 @@ TEST(NormalizeLabelTest, UnreadableFileRaisesARunErrorAndLeavesNoLines) {
   platform.unreadable_files[kLabelFile] = true;
   EXPECT_THROW(LoadLabelDictionary(platform, kWorkFolder), RunError);
   ClearBase();
-  BaseField(13) = "P";
-  BaseField(14) = "L";
-  NormalizeLabel(platform);
-  EXPECT_EQ(BaseField(14), "L");
+  BaseField(Field::kPublisher) = "P";
+  BaseField(Field::kLabel) = "L";
+  NormalizeLabel();
+  EXPECT_EQ(BaseField(Field::kLabel), "L");
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ class NotesBlocksTest : public testing::Test {
 
 TEST_F(NotesBlocksTest, AppendNotesPutsALineBreakFirstAlways) {
   AppendNotes("A");
-  EXPECT_EQ(BaseField(36), "\r\nA");
+  EXPECT_EQ(BaseField(Field::kNotes), "\r\nA");
   AppendNotes("");
   AppendNotes("B");
-  EXPECT_EQ(BaseField(36), "\r\nA\r\n\r\nB");
+  EXPECT_EQ(BaseField(Field::kNotes), "\r\nA\r\n\r\nB");
 }
 
 TEST_F(NotesBlocksTest, ContentInformationIsTheNextLineAndTheLastBlockWins) {
@@ -39,12 +39,12 @@ TEST_F(NotesBlocksTest, ContentInformationIsTheNextLineAndTheLastBlockWins) {
   EXPECT_EQ(content_information, "ABC-123");
   AppendContentInformation(page, 3, &content_information);
   EXPECT_EQ(content_information, "DEF<4>");
-  EXPECT_EQ(BaseField(36), "\r\nメーカー品番：ABC-123\r\nメーカー品番：DEF<4>"_sj);
+  EXPECT_EQ(BaseField(Field::kNotes), "\r\nメーカー品番：ABC-123\r\nメーカー品番：DEF<4>"_sj);
 }
 
 TEST_F(NotesBlocksTest, RunningTimeIsTheNextLine) {
   AppendRunningTime(Lines({"<b>収録時間</b>："_sj, "<span>120分</span>"_sj, ""}), 0);
-  EXPECT_EQ(BaseField(36), "\r\n収録時間：120分"_sj);
+  EXPECT_EQ(BaseField(Field::kNotes), "\r\n収録時間：120分"_sj);
 }
 
 TEST_F(NotesBlocksTest, NextLineMissingGivesAnEmptyText) {
@@ -52,7 +52,7 @@ TEST_F(NotesBlocksTest, NextLineMissingGivesAnEmptyText) {
   AppendContentInformation(Lines({"【内容情報】"_sj}), 0, &content_information);
   AppendRunningTime(Lines({"<b>収録時間</b>："_sj}), 0);
   EXPECT_EQ(content_information, "");
-  EXPECT_EQ(BaseField(36), "\r\nメーカー品番：\r\n収録時間："_sj);
+  EXPECT_EQ(BaseField(Field::kNotes), "\r\nメーカー品番：\r\n収録時間："_sj);
 }
 
 struct BlockCase {
@@ -79,7 +79,7 @@ TEST_F(NotesBlocksTest, RuledBlockRunsToTheNextTableOrRule) {
   for (const BlockCase& c : cases) {
     ClearBase();
     AppendRuledBlock(Lines(c.page), 0);
-    EXPECT_EQ(BaseField(36), "\r\n" + Text(c.piece)) << c.name;
+    EXPECT_EQ(BaseField(Field::kNotes), "\r\n" + Text(c.piece)) << c.name;
   }
 }
 
@@ -100,7 +100,7 @@ TEST_F(NotesBlocksTest, ShadedTableRunsToItsTableEnd) {
   for (const BlockCase& c : cases) {
     ClearBase();
     AppendShadedTable(Lines(c.page), 0);
-    EXPECT_EQ(BaseField(36), "\r\n" + Text(c.piece)) << c.name;
+    EXPECT_EQ(BaseField(Field::kNotes), "\r\n" + Text(c.piece)) << c.name;
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(NotesBlocksTest, BlocksReadFromTheCurrentLineOnly) {
                                "<table bgcolor=\"#EEEECC\">second</table>"});
   AppendShadedTable(page, 2);
   AppendRuledBlock(page, 0);  // stops at the table on line 2
-  EXPECT_EQ(BaseField(36), "\r\nsecond\r\nbetween");
+  EXPECT_EQ(BaseField(Field::kNotes), "\r\nsecond\r\nbetween");
 }
 
 }  // namespace

@@ -6,24 +6,12 @@
 
 #include "common/book_record.h"
 #include "platform/platform_fake.h"
+#include "tests/unit/output_columns.h"
 
 namespace orvel {
 namespace {
 
-// Splits a line at the commas outside quotes.
-std::vector<std::string> Columns(const std::string& line) {
-  std::vector<std::string> columns(1);
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) {
-      columns.emplace_back();
-    } else {
-      columns.back().push_back(c);
-    }
-  }
-  return columns;
-}
+using orvel::testing_support::Columns;
 
 class OutputLineTest : public ::testing::Test {
  protected:
@@ -32,12 +20,12 @@ class OutputLineTest : public ::testing::Test {
 };
 
 TEST_F(OutputLineTest, EmptyRecordGives67Commas) {
-  EXPECT_EQ(BaseToLine(platform_), std::string(67, ','));
+  EXPECT_EQ(BaseToLine(), std::string(67, ','));
 }
 
 TEST_F(OutputLineTest, FieldsStandInTheirColumns) {
   for (int field = 1; field <= 66; ++field) BaseField(field) = "f" + std::to_string(field);
-  std::vector<std::string> columns = Columns(BaseToLine(platform_));
+  std::vector<std::string> columns = Columns(BaseToLine());
   ASSERT_EQ(columns.size(), 68u);
   const std::pair<int, std::string> expected[] = {
       {1, "f1"},   {19, "f19"}, {20, ""},    {21, "f20"}, {40, "f39"},
@@ -73,22 +61,22 @@ TEST_F(OutputLineTest, EscapeAndQuote) {
       {"second bytes 5C and 7C are whole", "\x95\x5C\x83\x7C", "\x95\x5C\x83\x7C"},
   };
   for (const Case& c : cases) {
-    BaseField(2) = c.field;
-    EXPECT_EQ(Columns(BaseToLine(platform_))[1], c.item) << c.name;
+    BaseField(Field::kTitle) = c.field;
+    EXPECT_EQ(Columns(BaseToLine())[1], c.item) << c.name;
   }
 }
 
 TEST_F(OutputLineTest, FieldsThreeSevenNineBecomeHalfWidthInTheRecord) {
-  BaseField(3) = "ＡＢ"_sj;
-  BaseField(7) = "ｼ　ﾝ"_sj;          // the ideographic space becomes a space: quoted
-  BaseField(9) = "ジャンプ"_sj;
-  BaseField(6) = "ＡＢ"_sj;          // other fields keep their width
-  std::vector<std::string> columns = Columns(BaseToLine(platform_));
+  BaseField(Field::kEmpty3) = "ＡＢ"_sj;
+  BaseField(Field::kFirstContributorSecondText) = "ｼ　ﾝ"_sj;          // the ideographic space becomes a space: quoted
+  BaseField(Field::kSecondContributorSecondText) = "ジャンプ"_sj;
+  BaseField(Field::kFirstContributor) = "ＡＢ"_sj;          // other fields keep their width
+  std::vector<std::string> columns = Columns(BaseToLine());
   EXPECT_EQ(columns[2], "AB");
   EXPECT_EQ(columns[6], "\"\xBC \xDD\"");
   EXPECT_EQ(columns[8], "\xBC\xDE\xAC\xDD\xCC\xDF");
   EXPECT_EQ(columns[5], std::string("ＡＢ"_sj));
-  EXPECT_EQ(BaseField(7), "\xBC \xDD");
+  EXPECT_EQ(BaseField(Field::kFirstContributorSecondText), "\xBC \xDD");
 }
 
 TEST_F(OutputLineTest, OutputFileHasCrLfAfterEveryLine) {

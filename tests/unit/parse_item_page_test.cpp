@@ -56,16 +56,16 @@ TEST_F(ParseItemPageTest, FillsTheRecordFromAnItemPage) {
       "</ul>",
       "</div>",
   }));
-  EXPECT_EQ(BaseField(2), "星降る街の探偵"_sj);
-  EXPECT_EQ(BaseField(5), "3");
-  EXPECT_EQ(BaseField(14), "新装版"_sj);
-  EXPECT_EQ(BaseField(16), "B6判"_sj);
-  EXPECT_EQ(BaseField(21), "1320");
-  EXPECT_EQ(BaseField(25), "2008");
-  EXPECT_EQ(BaseField(26), "05");
-  EXPECT_EQ(BaseField(27), "20");
-  EXPECT_EQ(BaseField(35), "192");
-  EXPECT_EQ(BaseField(37), "http://images.test/book/cabinet/6789/9784123456789.jpg");
+  EXPECT_EQ(BaseField(Field::kTitle), "星降る街の探偵"_sj);
+  EXPECT_EQ(BaseField(Field::kVolume), "3");
+  EXPECT_EQ(BaseField(Field::kLabel), "新装版"_sj);
+  EXPECT_EQ(BaseField(Field::kSize), "B6判"_sj);
+  EXPECT_EQ(BaseField(Field::kListPrice), "1320");
+  EXPECT_EQ(BaseField(Field::kReleaseYear), "2008");
+  EXPECT_EQ(BaseField(Field::kReleaseMonth), "05");
+  EXPECT_EQ(BaseField(Field::kReleaseDay), "20");
+  EXPECT_EQ(BaseField(Field::kPageCount), "192");
+  EXPECT_EQ(BaseField(Field::kCoverImage), "http://images.test/book/cabinet/6789/9784123456789.jpg");
 }
 
 // The last two lines are read by rules but are never the current line.
@@ -94,7 +94,7 @@ TEST_F(ParseItemPageTest, LinesBreakAtCrLfCrAndLf) {
   for (std::string_view line_break : {"\r\n", "\r", "\n"}) {
     ClearBase();
     EXPECT_TRUE(Parse(EucJpPage({kHeading, kFiller, kFiller}, line_break)));
-    EXPECT_EQ(BaseField(2), "ABC");
+    EXPECT_EQ(BaseField(Field::kTitle), "ABC");
   }
 }
 
@@ -102,12 +102,12 @@ TEST_F(ParseItemPageTest, FirstPriceOfThePageCounts) {
   const std::string_view first = "<span itemprop=\"price\">1,320円</span>"_sj;
   const std::string_view second = "<span itemprop=\"price\">990円</span>"_sj;
   ASSERT_TRUE(Parse({kHeading, first, second, kFiller, kFiller}));
-  EXPECT_EQ(BaseField(21), "1320");
+  EXPECT_EQ(BaseField(Field::kListPrice), "1320");
 
   ClearBase();
-  BaseField(21) = "600";  // from a combined code, before the page
+  BaseField(Field::kListPrice) = "600";  // from a combined code, before the page
   ASSERT_TRUE(Parse({kHeading, first, kFiller, kFiller}));
-  EXPECT_EQ(BaseField(21), "600");
+  EXPECT_EQ(BaseField(Field::kListPrice), "600");
 }
 
 TEST_F(ParseItemPageTest, CoverImageIsTheLastOneThatIsNoPlaceholder) {
@@ -130,12 +130,12 @@ TEST_F(ParseItemPageTest, CoverImageIsTheLastOneThatIsNoPlaceholder) {
   };
   for (const CoverCase& c : cases) {
     ClearBase();
-    BaseField(37) = "before";
+    BaseField(Field::kCoverImage) = "before";
     std::string page = std::string(kHeading) + "\n";
     for (const std::string& line : c.lines) page += line + "\n";
     page += "</div>\n</div>\n";
     ASSERT_TRUE(Parse(page));
-    EXPECT_EQ(BaseField(37), c.address) << c.lines.back();
+    EXPECT_EQ(BaseField(Field::kCoverImage), c.address) << c.lines.back();
   }
 }
 
@@ -151,8 +151,8 @@ TEST_F(ParseItemPageTest, OneLineCanTriggerSeveralRules) {
   }));
   // The disc count of the line after the first comes second and wins there,
   // tabs kept; the later line's page count wins in the end.
-  EXPECT_EQ(BaseField(16), "A5 64p");
-  EXPECT_EQ(BaseField(35), "Ａ５ 64"_sj);
+  EXPECT_EQ(BaseField(Field::kSize), "A5 64p");
+  EXPECT_EQ(BaseField(Field::kPageCount), "Ａ５ 64"_sj);
 
   ClearBase();
   ASSERT_TRUE(Parse({
@@ -161,7 +161,7 @@ TEST_F(ParseItemPageTest, OneLineCanTriggerSeveralRules) {
       "\t2枚"_sj,
       kFiller,
   }));
-  EXPECT_EQ(BaseField(35), "\t2");
+  EXPECT_EQ(BaseField(Field::kPageCount), "\t2");
 }
 
 TEST_F(ParseItemPageTest, LabelReplacesTheSubtitle) {
@@ -183,7 +183,7 @@ TEST_F(ParseItemPageTest, LabelReplacesTheSubtitle) {
     std::string page;
     for (std::string_view line : c.lines) page += std::string(line) + "\n";
     ASSERT_TRUE(Parse(ShiftJisToEucJp(page + "</div>\n</div>\n")));
-    EXPECT_EQ(BaseField(14), c.field_14);
+    EXPECT_EQ(BaseField(Field::kLabel), c.field_14);
   }
 }
 
@@ -207,7 +207,7 @@ TEST_F(ParseItemPageTest, EntitiesDecodedOverThePage) {
     ClearBase();
     const std::string heading = "<h1 itemprop=\"name\">" + std::string(c.heading) + "</h1>";
     ASSERT_TRUE(Parse({heading, kFiller, kFiller}));
-    EXPECT_EQ(BaseField(2), c.title) << c.heading;
+    EXPECT_EQ(BaseField(Field::kTitle), c.title) << c.heading;
   }
 }
 
@@ -218,34 +218,34 @@ TEST_F(ParseItemPageTest, StopRequestedBeforeTheCallExaminesNoLine) {
       Parse({kHeading, "<span class=\"categoryValue\">B6</span>サイズ"_sj, kFiller, kFiller});
   ClearStopRequest();
   EXPECT_FALSE(item_page);
-  EXPECT_EQ(BaseField(16), "");
+  EXPECT_EQ(BaseField(Field::kSize), "");
 }
 
 TEST_F(ParseItemPageTest, MissingOrUnreadablePageIsNoItemPage) {
-  BaseField(17) = "address";
+  BaseField(Field::kItemLink) = "address";
   EXPECT_FALSE(ParseItemPage(platform_, kPagePath, kCoverMarker));
   platform_.unreadable_files[kPagePath] = true;
   EXPECT_FALSE(ParseItemPage(platform_, kPagePath, kCoverMarker));
-  EXPECT_EQ(BaseField(17), "address");
+  EXPECT_EQ(BaseField(Field::kItemLink), "address");
 }
 
 TEST_F(ParseItemPageTest, NotesAreFinished) {
-  BaseField(36) = "\r\nA　B\r\n\r\nC　"_sj;  // pieces as the notes blocks append them
+  BaseField(Field::kNotes) = "\r\nA　B\r\n\r\nC　"_sj;  // pieces as the notes blocks append them
   ASSERT_TRUE(Parse({kHeading, kFiller, kFiller}));
-  EXPECT_EQ(BaseField(36), "A B\r\n\r\nC");
+  EXPECT_EQ(BaseField(Field::kNotes), "A B\r\n\r\nC");
 }
 
 TEST_F(ParseItemPageTest, PrivateMarkerFileNextToThePage) {
   const std::string_view size = "サイズ<span class=\"categoryValue\">文庫</span>"_sj;
-  BaseField(17) = "address";
+  BaseField(Field::kItemLink) = "address";
   ASSERT_TRUE(Parse({kHeading, size, kFiller, kFiller}));
-  EXPECT_EQ(BaseField(16), "文庫"_sj);
-  EXPECT_EQ(BaseField(17), "address");
+  EXPECT_EQ(BaseField(Field::kSize), "文庫"_sj);
+  EXPECT_EQ(BaseField(Field::kItemLink), "address");
 
   platform_.files[std::string(kPagePath) + ".orvel_private"] = "";
   ASSERT_TRUE(Parse({kHeading, size, kFiller, kFiller}));
-  EXPECT_EQ(BaseField(16), "A6");
-  EXPECT_EQ(BaseField(17), "");
+  EXPECT_EQ(BaseField(Field::kSize), "A6");
+  EXPECT_EQ(BaseField(Field::kItemLink), "");
 }
 
 // A zero byte ends the page text.
@@ -253,7 +253,7 @@ TEST_F(ParseItemPageTest, ZeroByteEndsThePage) {
   EXPECT_FALSE(Parse(std::string("x\n\0\n", 4) + std::string(kHeading) + "\n\n\n"));
   ClearBase();
   EXPECT_TRUE(Parse(std::string(kHeading) + "\n\n\n" + std::string("\0<h1 itemprop=", 15)));
-  EXPECT_EQ(BaseField(2), "ABC");
+  EXPECT_EQ(BaseField(Field::kTitle), "ABC");
 }
 
 // Pages no store sends; each gives its answer quickly and the run goes on.

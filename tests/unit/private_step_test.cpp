@@ -28,28 +28,28 @@ TEST(ApplyPrivateStepTest, WithTheMarkerFile) {
     FakePlatform platform;
     platform.files[kMarker] = "";
     ClearBase();
-    BaseField(16) = c.size;
-    BaseField(17) = "https://books.example/item/x";
-    BaseField(18) = "eighteen";
+    BaseField(Field::kSize) = c.size;
+    BaseField(Field::kItemLink) = "https://books.example/item/x";
+    BaseField(Field::kEmpty18) = "eighteen";
     ApplyPrivateStep(platform, kMarker, "", "content");
-    EXPECT_EQ(BaseField(16), c.result) << c.size;
-    EXPECT_EQ(BaseField(17), "");
-    EXPECT_EQ(BaseField(18), "");
-    EXPECT_EQ(BaseField(19), "content");
+    EXPECT_EQ(BaseField(Field::kSize), c.result) << c.size;
+    EXPECT_EQ(BaseField(Field::kItemLink), "");
+    EXPECT_EQ(BaseField(Field::kEmpty18), "");
+    EXPECT_EQ(BaseField(Field::kContentInformation), "content");
   }
 }
 
 TEST(ApplyPrivateStepTest, WithoutTheMarkerFileNothingChanges) {
   FakePlatform platform;
   ClearBase();
-  BaseField(16) = "文庫"_sj;
-  BaseField(17) = "https://books.example/item/x";
-  BaseField(18) = "eighteen";
+  BaseField(Field::kSize) = "文庫"_sj;
+  BaseField(Field::kItemLink) = "https://books.example/item/x";
+  BaseField(Field::kEmpty18) = "eighteen";
   ApplyPrivateStep(platform, kMarker, "", "content");
-  EXPECT_EQ(BaseField(16), "文庫"_sj);
-  EXPECT_EQ(BaseField(17), "https://books.example/item/x");
-  EXPECT_EQ(BaseField(18), "eighteen");
-  EXPECT_EQ(BaseField(19), "");
+  EXPECT_EQ(BaseField(Field::kSize), "文庫"_sj);
+  EXPECT_EQ(BaseField(Field::kItemLink), "https://books.example/item/x");
+  EXPECT_EQ(BaseField(Field::kEmpty18), "eighteen");
+  EXPECT_EQ(BaseField(Field::kContentInformation), "");
 }
 
 }  // namespace

@@ -54,26 +54,26 @@ TEST(LookUpPublisherTest, Codes) {
     FakePlatform platform;
     platform.files[kPublisherFile] = c.dictionary;
     ClearBase();
-    BaseField(1) = c.code;
-    BaseField(13) = kUntouched;
+    BaseField(Field::kCode) = c.code;
+    BaseField(Field::kPublisher) = kUntouched;
     LookUpPublisher(platform, kWorkFolder);
-    EXPECT_EQ(BaseField(13), c.publisher) << c.what;
+    EXPECT_EQ(BaseField(Field::kPublisher), c.publisher) << c.what;
   }
 }
 
 TEST(LookUpPublisherTest, MissingFileIsAnEmptyDictionary) {
   FakePlatform platform;
   ClearBase();
-  BaseField(1) = "9784123456789";
+  BaseField(Field::kCode) = "9784123456789";
   LookUpPublisher(platform, kWorkFolder);
-  EXPECT_EQ(BaseField(13), "");
+  EXPECT_EQ(BaseField(Field::kPublisher), "");
 }
 
 TEST(LookUpPublisherTest, UnreadableFileRaisesARunError) {
   FakePlatform platform;
   platform.unreadable_files[kPublisherFile] = true;
   ClearBase();
-  BaseField(1) = "0123456789";  // even without a publisher code
+  BaseField(Field::kCode) = "0123456789";  // even without a publisher code
   EXPECT_THROW(LookUpPublisher(platform, kWorkFolder), RunError);
 }
 

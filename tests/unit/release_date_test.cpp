@@ -54,13 +54,13 @@ const DateCase kDateCases[] = {
 TEST(NormalizeReleaseDateTest, Shapes) {
   for (const DateCase& c : kDateCases) {
     ClearBase();
-    BaseField(25) = kLeft;
-    BaseField(26) = kLeft;
-    BaseField(27) = kLeft;
+    BaseField(Field::kReleaseYear) = kLeft;
+    BaseField(Field::kReleaseMonth) = kLeft;
+    BaseField(Field::kReleaseDay) = kLeft;
     NormalizeReleaseDate(c.input);
-    EXPECT_EQ(BaseField(25), c.year) << c.input;
-    EXPECT_EQ(BaseField(26), c.month) << c.input;
-    EXPECT_EQ(BaseField(27), c.day) << c.input;
+    EXPECT_EQ(BaseField(Field::kReleaseYear), c.year) << c.input;
+    EXPECT_EQ(BaseField(Field::kReleaseMonth), c.month) << c.input;
+    EXPECT_EQ(BaseField(Field::kReleaseDay), c.day) << c.input;
   }
 }
 
@@ -68,10 +68,10 @@ TEST(NormalizeReleaseDateTest, Shapes) {
 // "N" holds the same bytes, which are no year separator.
 TEST(NormalizeReleaseDateTest, SeparatorNeverStartsOnASecondByte) {
   ClearBase();
-  BaseField(26) = kLeft;
+  BaseField(Field::kReleaseMonth) = kLeft;
   NormalizeReleaseDate("12\x83\x94N5\x8C\x8E");  // 12, ヴ, N, 5, 月
-  EXPECT_EQ(BaseField(25), "");
-  EXPECT_EQ(BaseField(26), kLeft);
+  EXPECT_EQ(BaseField(Field::kReleaseYear), "");
+  EXPECT_EQ(BaseField(Field::kReleaseMonth), kLeft);
 }
 
 }  // namespace

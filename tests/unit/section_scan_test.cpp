@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "common/book_record.h"
-#include "dataset/contributor_list.h"
 #include "main/description_section.h"
 #include "main/notes_blocks.h"
-#include "platform/platform_fake.h"
 
 namespace orvel {
 namespace {
@@ -23,17 +21,15 @@ TextList SectionWithDateAt(std::size_t distance) {
 }
 
 TEST(SectionScanTest, DescriptionSectionReadsAtMostTheLimit) {
-  FakePlatform platform;
   const std::pair<std::size_t, std::string> cases[] = {
       {kSectionScanLineLimit, "2008"},      // the last line a scan reads
       {kSectionScanLineLimit + 1, "keep"},  // one past it
   };
   for (const auto& [distance, year] : cases) {
     ClearBase();
-    BaseField(25) = "keep";
-    ContributorListScope scope;
-    ScanDescriptionSection(platform, SectionWithDateAt(distance), 0);
-    EXPECT_EQ(BaseField(25), year) << distance;
+    BaseField(Field::kReleaseYear) = "keep";
+    ScanDescriptionSection(SectionWithDateAt(distance), 0);
+    EXPECT_EQ(BaseField(Field::kReleaseYear), year) << distance;
   }
 }
 
@@ -42,20 +38,20 @@ TEST(SectionScanTest, RuledBlockAndShadedTableReadAtMostTheLimit) {
   for (std::size_t k = 1; k <= kSectionScanLineLimit + 5; ++k) lines.push_back("x");
   ClearBase();
   AppendRuledBlock(lines, 0);
-  EXPECT_EQ(BaseField(36), "\r\n" + std::string(kSectionScanLineLimit, 'x'));
+  EXPECT_EQ(BaseField(Field::kNotes), "\r\n" + std::string(kSectionScanLineLimit, 'x'));
 
   lines[0] = "<table bgcolor=\"#EEEECC\">";
   ClearBase();
   AppendShadedTable(lines, 0);
-  EXPECT_EQ(BaseField(36), "\r\n" + std::string(kSectionScanLineLimit, 'x'));
+  EXPECT_EQ(BaseField(Field::kNotes), "\r\n" + std::string(kSectionScanLineLimit, 'x'));
 }
 
 TEST(SectionScanTest, NotesStopGrowingPastTheirLimit) {
   ClearBase();
   const std::string piece(1000, 'n');
   for (int i = 0; i < 1000; ++i) AppendNotes(piece);
-  EXPECT_GT(BaseField(36).size(), kNotesLimit);
-  EXPECT_LE(BaseField(36).size(), kNotesLimit + piece.size() + 2);
+  EXPECT_GT(BaseField(Field::kNotes).size(), kNotesLimit);
+  EXPECT_LE(BaseField(Field::kNotes).size(), kNotesLimit + piece.size() + 2);
 }
 
 }  // namespace

@@ -101,13 +101,10 @@ TEST(SeparatedItemTest, Cases) {
   }
 }
 
-TEST(ToHalfWidthTest, UsesThePlatformMappingWithoutTruncating) {
-  FakePlatform platform;
-  EXPECT_EQ(ToHalfWidth(platform, "ＡＢ　Ｃ"_sj), "AB C");
-  EXPECT_EQ(ToHalfWidth(platform, "ジャンプ"_sj), "\xBC\xDE\xAC\xDD\xCC\xDF");
+TEST(ToHalfWidthTest, NeverTruncates) {
   std::string long_text;
   for (int i = 0; i < 200; ++i) long_text += "Ａ"_sj;
-  EXPECT_EQ(ToHalfWidth(platform, long_text), std::string(200, 'A'));
+  EXPECT_EQ(ToHalfWidth(long_text), std::string(200, 'A'));
 }
 
 }  // namespace

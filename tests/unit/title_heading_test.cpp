@@ -62,14 +62,14 @@ const HeadingCase kHeadingCases[] = {
 TEST(SplitTitleHeadingTest, Fields) {
   for (const HeadingCase& c : kHeadingCases) {
     ClearBase();
-    BaseField(4) = kLeft;
-    BaseField(5) = kLeft;
-    BaseField(14) = "label before";
+    BaseField(Field::kSecondTitlePart) = kLeft;
+    BaseField(Field::kVolume) = kLeft;
+    BaseField(Field::kLabel) = "label before";
     SplitTitleHeading(HeadingLine(c));
-    EXPECT_EQ(BaseField(2), c.title) << c.main_heading;
-    EXPECT_EQ(BaseField(4), c.second_part) << c.main_heading;
-    EXPECT_EQ(BaseField(5), c.volume) << c.main_heading;
-    EXPECT_EQ(BaseField(14), c.field_14) << c.main_heading;
+    EXPECT_EQ(BaseField(Field::kTitle), c.title) << c.main_heading;
+    EXPECT_EQ(BaseField(Field::kSecondTitlePart), c.second_part) << c.main_heading;
+    EXPECT_EQ(BaseField(Field::kVolume), c.volume) << c.main_heading;
+    EXPECT_EQ(BaseField(Field::kLabel), c.field_14) << c.main_heading;
   }
 }
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/half_width_table.h"
+#include "text/text_helpers.h"
 #include "text/text.h"
 
 namespace {
@@ -131,7 +131,7 @@ struct Tally {
 
 void CompareCharacter(LCID locale, std::string_view character, Tally* tally) {
   ++tally->compared;
-  std::string ours = orvel::MapToHalfWidthByTable(character);
+  std::string ours = orvel::ToHalfWidth(character);
   std::string system = SystemHalfWidth(locale, character);
   std::string line = Hex(character) + " -> system " + Hex(system) + ", ours " + Hex(ours);
   if (ours == system) {
@@ -150,7 +150,7 @@ void CompareCharacter(LCID locale, std::string_view character, Tally* tally) {
 // joined across characters.
 void CompareText(LCID locale, std::string_view text, Tally* tally) {
   ++tally->compared;
-  std::string ours = orvel::MapToHalfWidthByTable(text);
+  std::string ours = orvel::ToHalfWidth(text);
   std::string system = SystemHalfWidth(locale, text);
   if (ours == system) {
     ++tally->agree_changed;

@@ -1,5 +1,5 @@
 // The half-width forms of Shift-JIS texts by the generated table.
-#include "platform/half_width_table.h"
+#include "text/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -53,13 +53,13 @@ const HalfWidthCase kHalfWidthCases[] = {
 
 TEST(HalfWidthTableTest, TableOfTexts) {
   for (const HalfWidthCase& c : kHalfWidthCases) {
-    EXPECT_EQ(MapToHalfWidthByTable(Bytes(c.text)), Bytes(c.expected)) << c.name;
+    EXPECT_EQ(ToHalfWidth(Bytes(c.text)), Bytes(c.expected)) << c.name;
   }
 }
 
 TEST(HalfWidthTableTest, WholeClasses) {
   // Every full-width ASCII variant but ＼ (81 5F), which stays.
-  EXPECT_EQ(MapToHalfWidthByTable(
+  EXPECT_EQ(ToHalfWidth(
                 "！＂＃＄％＆＇（）＊＋，－．／０１２３４５６７８９：；＜＝＞？"
                 "＠ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ［＼］＾＿"
                 "｀ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ｛｜｝～"_sj),
@@ -71,7 +71,7 @@ TEST(HalfWidthTableTest, WholeClasses) {
   kana_half_width += "ﾀﾀﾞﾁﾁﾞｯﾂﾂﾞﾃﾃﾞﾄﾄﾞﾅﾆﾇﾈﾉﾊﾊﾞﾊﾟﾋﾋﾞﾋﾟﾌﾌﾞﾌﾟﾍﾍﾞﾍﾟﾎﾎﾞﾎﾟ"_sj;
   kana_half_width += "ﾏﾐﾑﾒﾓｬﾔｭﾕｮﾖﾗﾘﾙﾚﾛ"_sj;
   kana_half_width += "ヮﾜヰヱｦﾝｳﾞヵヶ"_sj;
-  EXPECT_EQ(MapToHalfWidthByTable("ァアィイゥウェエォオカガキギクグケゲコゴサザシジスズセゼソゾ"
+  EXPECT_EQ(ToHalfWidth("ァアィイゥウェエォオカガキギクグケゲコゴサザシジスズセゼソゾ"
                                   "タダチヂッツヅテデトドナニヌネノハバパヒビピフブプヘベペホボポ"
                                   "マミムメモャヤュユョヨラリルレロヮワヰヱヲンヴヵヶ"_sj),
             kana_half_width);
@@ -84,7 +84,7 @@ TEST(HalfWidthTableTest, LongTextComesOutWhole) {
     text += Bytes("83 57 81 5B");
     expected += Bytes("BC DE B0");
   }
-  EXPECT_EQ(MapToHalfWidthByTable(text), expected);
+  EXPECT_EQ(ToHalfWidth(text), expected);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/half_width_table.h"
+#include "text/text_helpers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +19,7 @@ struct HalfWidthForm {
 };
 
 constexpr HalfWidthForm kHalfWidthForms[] = {
-#include "platform/half_width_table.inc"
+#include "text/half_width_table.inc"
 };
 
 constexpr bool SortedByCode() {
@@ -42,8 +42,8 @@ const HalfWidthForm* FindForm(std::uint16_t code) {
 
 }  // namespace
 
-std::string MapToHalfWidthByTable(std::string_view text) {
-  std::string result;
+Text ToHalfWidth(std::string_view text) {
+  Text result;
   result.reserve(text.size());
   std::size_t position = 0;
   while (position < text.size()) {

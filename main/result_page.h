@@ -1,0 +1,28 @@
+// The store's result page: where the first result's item link stands, and
+// the marker of the cover image on the item page that follows it. Beside the
+// item page's rules, so that everything the plug-in knows about the store's
+// pages lives in one folder.
+#ifndef ORVEL_MAIN_RESULT_PAGE_H_
+#define ORVEL_MAIN_RESULT_PAGE_H_
+
+#include <string>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace orvel {
+
+// The class that marks the first result's line.
+inline constexpr std::string_view kResultMarker = "l-id=search-c-item-text-01";
+
+// The item link of a result page (EUC-JP bytes): the text between the first
+// "<a href=\"" and the next "\">" on the first line holding the result
+// marker; empty when there is no such line or marker.
+Text FirstItemLink(std::string_view result_page);
+
+// What the item page's cover image line holds for the store's image host.
+std::string CoverMarker(std::string_view image_host);
+
+}  // namespace orvel
+
+#endif  // ORVEL_MAIN_RESULT_PAGE_H_
