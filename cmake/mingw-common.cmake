@@ -9,7 +9,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# GCC 12 reports -Wrestrict falsely inside std::string's operator+ when
-# optimising (GCC bug 105329); the warning says nothing about this code.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

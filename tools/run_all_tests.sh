@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every test of the project: installs what it needs, then runs the unit and
-# end-to-end suites in the normal build and again under the address and
-# undefined-behaviour sanitizers, the Windows build's suite under Wine, and
-# every fuzz target for a bounded time.
+# end-to-end suites and the include rules in the normal build and again under
+# the address and undefined-behaviour sanitizers, the Windows build's suite
+# under Wine, and every fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 
 bash tools/install_dependencies.sh
 
-cmake --preset release -DORVEL_BUILD_TESTS=OFF -DORVEL_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build --preset release -j"$(nproc)" >/dev/null
+cmake --preset demo >/dev/null
+cmake --build --preset demo -j"$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 trap 'kill "$store_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -19,5 +19,5 @@ for _ in $(seq 100); do [[ -s "$work/port" ]] && break; sleep 0.1; done
 
 export ORVEL_STORE_HOST="127.0.0.1:$(cat "$work/port")"
 export ORVEL_CA_FILE="$work/store.pem"
-build/release/bin/korvane.exe --work "$work" --out "$work/books.csv" --show \
+build/demo/bin/korvane.exe --work "$work" --out "$work/books.csv" --show \
   tests/sample_store/demo_codes.txt

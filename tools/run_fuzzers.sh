@@ -33,24 +33,6 @@ keep_corpus=${FUZZ_KEEP_CORPUS:-}
 build=build/fuzz
 findings=$build/findings
 
-install_missing() {
-  local missing=()
-  command -v clang++-14 >/dev/null || missing+=(clang-14)
-  [ -e /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ] ||
-    ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
-    missing+=(libclang-rt-14-dev)
-  command -v cmake >/dev/null || missing+=(cmake)
-  command -v ninja >/dev/null || missing+=(ninja-build)
-  [ -e /usr/include/x86_64-linux-gnu/curl/curl.h ] || [ -e /usr/include/curl/curl.h ] ||
-    missing+=(libcurl4-openssl-dev)
-  [ ${#missing[@]} -eq 0 ] && return
-  echo "Installing ${missing[*]}"
-  local sudo=
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${missing[@]}"
-}
-
 max_len_of() {
   if [ -n "${FUZZ_MAX_LEN:-}" ]; then
     echo "$FUZZ_MAX_LEN"
@@ -62,7 +44,7 @@ max_len_of() {
   fi
 }
 
-install_missing
+bash tools/install_dependencies.sh --fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target orvel_fuzzers -j "$jobs"
 

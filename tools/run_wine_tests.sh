@@ -13,31 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sudo_if_needed=()
-[[ $(id -u) -ne 0 ]] && sudo_if_needed=(sudo)
-
-# wine32 is an i386 package: the architecture must be known to dpkg first.
-added_architecture=0
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_if_needed[@]}" dpkg --add-architecture i386
-  added_architecture=1
-fi
-packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine64 wine32:i386 locales)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})) || ((added_architecture)); then
-  "${sudo_if_needed[@]}" apt-get update -qq
-fi
-if ((${#missing[@]})); then
-  DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  "${sudo_if_needed[@]}" sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
-  "${sudo_if_needed[@]}" locale-gen >/dev/null
-fi
+bash tools/install_dependencies.sh --windows
 
 echo "== Windows build (32-bit)"
 cmake --preset windows
