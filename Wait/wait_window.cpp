@@ -49,4 +49,9 @@ void PerCodeStep(Platform& platform, int /*index*/, int /*count*/) {
   }
 }
 
+bool StopRequestedDuringDownload(Platform& platform) {
+  PerCodeStep(platform, 0, 0);
+  return StopRequested();
+}
+
 }  // namespace orvel

@@ -50,6 +50,10 @@ void DestroyWaitWindow();
 // window messages; a stop request among them clicks the stop button.
 void PerCodeStep(Platform& platform, int index, int count);
 
+// Asked while a download waits: a stop request is taken as at the per-code
+// step; answers whether the stop flag is set.
+bool StopRequestedDuringDownload(Platform& platform);
+
 }  // namespace orvel
 
 #endif  // ORVEL_WAIT_WAIT_WINDOW_H_

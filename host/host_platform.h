@@ -42,6 +42,14 @@ void ReleaseStopRequests();
 // Requests a stop the way a user does, while a run is in progress.
 void RequestStop();
 
+// True when standard error is a terminal, where a line can be rewritten.
+bool StandardErrorIsTerminal();
+// Sets a variable of this process's environment, which the plug-in reads.
+void SetEnvironmentValue(const std::string& name, const std::string& value);
+// A value of "orvel.ini" next to the plug-in; empty when there is none.
+std::string PluginSetting(const std::string& plugin_path, const std::string& section,
+                          const std::string& key);
+
 }  // namespace korvane
 
 #endif  // ORVEL_HOST_HOST_PLATFORM_H_

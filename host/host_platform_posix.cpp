@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 
+#include <fstream>
+#include <iterator>
+
 #include "host/host_platform.h"
+#include "platform/ini_reader.h"
 #include "platform/utf8_from_shift_jis.h"
 
 namespace korvane {
@@ -84,5 +88,22 @@ void ReleaseStopRequests() {
 }
 
 void RequestStop() { kill(getpid(), SIGINT); }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void SetEnvironmentValue(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+std::string PluginSetting(const std::string& plugin_path, const std::string& section,
+                          const std::string& key) {
+  const std::size_t slash = plugin_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : plugin_path.substr(0, slash);
+  std::ifstream file(folder + "/orvel.ini", std::ios::binary);
+  if (!file) return std::string();
+  const std::string contents((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+  return orvel::ReadIniValue(contents, section, key, "");
+}
 
 }  // namespace korvane

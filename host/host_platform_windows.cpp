@@ -158,4 +158,23 @@ void RequestStop() {
   if (HWND button = StopButton()) PostMessageA(button, BM_CLICK, 0, 0);
 }
 
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+// The C runtime's environment, which the plug-in's getenv reads (both use
+// the system's msvcrt).
+void SetEnvironmentValue(const std::string& name, const std::string& value) {
+  _putenv_s(name.c_str(), value.c_str());
+}
+
+std::string PluginSetting(const std::string& plugin_path, const std::string& section,
+                          const std::string& key) {
+  const std::size_t separator = plugin_path.find_last_of("\\/");
+  const std::string folder =
+      separator == std::string::npos ? "." : plugin_path.substr(0, separator);
+  char value[2048];
+  DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value,
+                                          sizeof(value), (folder + "\\orvel.ini").c_str());
+  return std::string(value, length);
+}
+
 }  // namespace korvane

@@ -1,21 +1,26 @@
 // korvane.exe: a stand-in for the catalogue application. It exports the
 // host's services, loads the plug-in and runs one batch look-up, as the real
 // host does, from the command line.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "host/host_platform.h"
+#include "host/run_summary.h"
 #include "host/services.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvane.exe [--plugin FILE] [--work DIR] [--out FILE] [--show] CODES_FILE\n"
+    "Usage: korvane.exe [--plugin FILE] [--work DIR] [--out FILE] [--show] [--log FILE]\n"
+    "                   [--quiet] CODES_FILE\n"
     "\n"
     "Runs one batch look-up of the plug-in, as the catalogue application does.\n"
     "CODES_FILE holds one code per line (ISBN-10, ISBN-13, JAN, or an 18- or\n"
@@ -26,11 +31,20 @@ constexpr const char* kUsage =
     "                 file (default: the current directory)\n"
     "  --out FILE     the output file (default: books.csv in the work folder)\n"
     "  --show         print the output file, decoded to UTF-8\n"
+    "  --log FILE     append the plug-in's outcome log of this run to FILE: one\n"
+    "                 tab-separated line per code saying why it gave a line or none\n"
+    "  --quiet        no progress line and no summary\n"
     "  --stop-at N    for tests: request a stop when the Nth code is checked\n"
     "  --help         this text\n"
     "\n"
     "Setting.ini next to this program gives the defaults of the purchase,\n"
-    "tax and read settings (section Entry).\n";
+    "tax and read settings (section Entry).\n"
+    "\n"
+    "After the run a summary on standard error counts the codes and the lines\n"
+    "written and names each code that gave no line, with the reason; while the\n"
+    "run goes on, a progress line is shown when standard error is a terminal.\n"
+    "Standard output keeps the plug-in's identity, the count of books and the\n"
+    "output itself (--show).\n";
 
 int UsageError(const std::string& message) {
   std::cerr << "korvane.exe: " << message << "\n"
@@ -43,7 +57,9 @@ struct Options {
   std::string work;
   std::string out;
   std::string codes_file;
+  std::string log;
   bool show = false;
+  bool quiet = false;
   int stop_at = 0;
 };
 
@@ -73,6 +89,82 @@ bool ReadAll(std::istream& stream, std::string* contents) {
   return !stream.bad();
 }
 
+bool IsAbsolutePath(const std::string& path) {
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+  return path.size() >= 2 && path[1] == ':';
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// The outcome log the plug-in writes during this run, and whether it is the
+// host's own, made only for the summary.
+struct RunLog {
+  std::string path;
+  bool temporary = false;
+};
+
+// --log FILE names it; else the plug-in's own setting (ORVEL_LOG, or "File"
+// in section "Log" of orvel.ini), whose relative path the plug-in takes from
+// the work folder; else, for the summary, a file of the host's own that goes
+// after the run.
+RunLog ChooseRunLog(const Options& options) {
+  RunLog log;
+  if (!options.log.empty()) {
+    log.path = std::filesystem::absolute(options.log).string();
+    korvane::SetEnvironmentValue("ORVEL_LOG", log.path);
+    return log;
+  }
+  if (options.quiet) return log;
+  const char* variable = std::getenv("ORVEL_LOG");
+  std::string configured = variable != nullptr && variable[0] != '\0'
+                               ? variable
+                               : korvane::PluginSetting(options.plugin, "Log", "File");
+  if (!configured.empty()) {
+    log.path = IsAbsolutePath(configured) ? configured : options.work + configured;
+    return log;
+  }
+  std::random_device random;
+  std::error_code error;
+  log.path = (std::filesystem::temp_directory_path(error) /
+              ("korvane-summary-" + std::to_string(random()) + ".tsv"))
+                 .string();
+  log.temporary = true;
+  korvane::SetEnvironmentValue("ORVEL_LOG", log.path);
+  return log;
+}
+
+std::string ReadFrom(const std::string& path, std::uintmax_t offset) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::string();
+  file.seekg(static_cast<std::streamoff>(offset));
+  std::string contents;
+  ReadAll(file, &contents);
+  return contents;
+}
+
+// The progress line on standard error, rewritten in place.
+class ProgressLine {
+ public:
+  void Show(const std::string& line) {
+    std::string text = "\r" + line;
+    if (line.size() < shown_) text.append(shown_ - line.size(), ' ');
+    std::cerr << text << std::flush;
+    shown_ = line.size();
+  }
+  void Clear() {
+    if (shown_ == 0) return;
+    std::cerr << "\r" << std::string(shown_, ' ') << "\r" << std::flush;
+    shown_ = 0;
+  }
+
+ private:
+  std::size_t shown_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,13 +181,16 @@ int main(int argc, char** argv) {
       return 0;
     } else if (argument == "--show") {
       options.show = true;
+    } else if (argument == "--quiet") {
+      options.quiet = true;
     } else if (argument == "--plugin" || argument == "--work" || argument == "--out" ||
-               argument == "--stop-at") {
+               argument == "--log" || argument == "--stop-at") {
       const char* text = value(argument.c_str());
       if (text == nullptr) return UsageError(argument + " needs a value");
       if (argument == "--plugin") options.plugin = text;
       if (argument == "--work") options.work = text;
       if (argument == "--out") options.out = text;
+      if (argument == "--log") options.log = text;
       if (argument == "--stop-at") {
         char* end = nullptr;
         long number = std::strtol(text, &end, 10);
@@ -143,16 +238,34 @@ int main(int argc, char** argv) {
             << "\n"
             << "  " << korvane::ForTerminal(texts[1]) << "\n";
 
-  if (options.stop_at > 0) {
-    int stop_at = options.stop_at;
-    korvane::SetCheckObserver([stop_at](int call) {
-      if (call == stop_at) korvane::RequestStop();
-    });
-  }
+  const RunLog log = ChooseRunLog(options);
+  const std::uintmax_t log_offset = log.path.empty() ? 0 : SizeOf(log.path);
+  const bool show_progress = !options.quiet && korvane::StandardErrorIsTerminal();
+  const int count = korvane::CountEntries(codes);
+  const auto started = std::chrono::steady_clock::now();
+  ProgressLine progress;
+  const int stop_at = options.stop_at;
+  korvane::SetCheckObserver([&](int call, const char* code) {
+    if (show_progress) {
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+      progress.Show(korvane::ProgressLine(call, count, korvane::ForTerminal(code),
+                                          elapsed.count()));
+    }
+    if (call == stop_at) korvane::RequestStop();
+  });
   korvane::HoldStopRequests();
   plugin.download(options.work.c_str(), options.out.c_str(), codes.c_str());
   korvane::ReleaseStopRequests();
   korvane::UnloadPluginLibrary(&plugin);
+  progress.Clear();
+
+  if (!options.quiet && !log.path.empty()) {
+    std::cerr << korvane::SummaryOfRun(ReadFrom(log.path, log_offset));
+  }
+  if (log.temporary) {
+    std::error_code error;
+    std::filesystem::remove(log.path, error);
+  }
 
   std::ifstream output(options.out, std::ios::binary);
   if (!output) {

@@ -14,8 +14,8 @@
 namespace korvane {
 namespace {
 
-std::function<void(int)>& CheckObserver() {
-  static std::function<void(int)> observer;
+std::function<void(int, const char*)>& CheckObserver() {
+  static std::function<void(int, const char*)> observer;
   return observer;
 }
 
@@ -23,7 +23,7 @@ int check_calls = 0;
 
 }  // namespace
 
-void SetCheckObserver(std::function<void(int call)> observer) {
+void SetCheckObserver(std::function<void(int call, const char* code)> observer) {
   CheckObserver() = std::move(observer);
 }
 
@@ -33,7 +33,9 @@ void SetCheckObserver(std::function<void(int call)> observer) {
 KORVANE_SERVICE const char* ORVEL_STDCALL ISBNChkFunc(const char* code) {
   static std::string result;
   ++korvane::check_calls;
-  if (korvane::CheckObserver()) korvane::CheckObserver()(korvane::check_calls);
+  if (korvane::CheckObserver()) {
+    korvane::CheckObserver()(korvane::check_calls, code == nullptr ? "" : code);
+  }
   result = code == nullptr ? std::string() : korvane::NormaliseCode(code);
   return result.c_str();
 }

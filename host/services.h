@@ -7,9 +7,10 @@
 
 namespace korvane {
 
-// Called with the 1-based number of each ISBNChkFunc call (tests use it to
-// request a stop at a given code).
-void SetCheckObserver(std::function<void(int call)> observer);
+// Called with the 1-based number of each ISBNChkFunc call and the code it
+// checks: the run calls it once for every code, in order, so it tells the
+// progress (and tests request a stop at a given code through it).
+void SetCheckObserver(std::function<void(int call, const char* code)> observer);
 
 }  // namespace korvane
 

@@ -123,7 +123,7 @@ struct Rule {
 // Every rule is tried on every current line, in this order; a line can
 // trigger several.
 const Rule kRuleTable[] = {
-    {LineHolds("<h1 itemprop=\"name\">"),                     TitleHeading},
+    {LineHolds(kTitleHeadingMarker),                          TitleHeading},
     {LineHolds("<div id=\"productDetailedDescription"),       DescriptionSection},
     {LineHolds("サイズ"_sj),                                   Size},
     {LineHolds("item-c-label"),                               Label},

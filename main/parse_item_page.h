@@ -9,6 +9,9 @@ namespace orvel {
 
 class Platform;
 
+// What makes a page an item page: the line of its title heading holds this.
+inline constexpr std::string_view kTitleHeadingMarker = "<h1 itemprop=\"name\">";
+
 // Reads the EUC-JP page at `page_path` and fills the book record. True when
 // the page was an item page (a title heading was examined); false when the
 // page is missing, cannot be read or has no title heading, or when a stop

@@ -4,11 +4,11 @@
 
 namespace orvel {
 
-Text FirstItemLink(std::string_view result_page) {
+ResultLink FindResultLink(std::string_view result_page) {
   for (const Text& line : SplitLines(EucJpToShiftJis(result_page))) {
-    if (Contains(line, kResultMarker)) return TextBetween(line, "<a href=\"", "\">");
+    if (Contains(line, kResultMarker)) return {true, TextBetween(line, "<a href=\"", "\">")};
   }
-  return Text();
+  return {};
 }
 
 std::string CoverMarker(std::string_view image_host) {

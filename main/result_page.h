@@ -15,10 +15,19 @@ namespace orvel {
 // The class that marks the first result's line.
 inline constexpr std::string_view kResultMarker = "l-id=search-c-item-text-01";
 
-// The item link of a result page (EUC-JP bytes): the text between the first
-// "<a href=\"" and the next "\">" on the first line holding the result
-// marker; empty when there is no such line or marker.
-Text FirstItemLink(std::string_view result_page);
+// The first result of a result page (EUC-JP bytes): whether a line holds the
+// result marker, and the text between the first "<a href=\"" and the next
+// "\">" on the first such line (empty without the link's opening).
+struct ResultLink {
+  bool line_found = false;
+  Text link;
+};
+ResultLink FindResultLink(std::string_view result_page);
+
+// The link alone; empty when there is no result line or no link on it.
+inline Text FirstItemLink(std::string_view result_page) {
+  return FindResultLink(result_page).link;
+}
 
 // What the item page's cover image line holds for the store's image host.
 std::string CoverMarker(std::string_view image_host);

@@ -4,6 +4,8 @@
 #ifndef ORVEL_PLATFORM_PLATFORM_H_
 #define ORVEL_PLATFORM_PLATFORM_H_
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,33 @@ struct DownloadSettings {
   std::string ca_file;              // empty: the system's certificate store
   long connect_timeout_seconds = 15;
   long timeout_seconds = 60;        // the whole request, body included
+  // Asked now and then while a transfer waits; true abandons it. Unset: the
+  // transfer is never abandoned.
+  std::function<bool()> stop_requested;
+};
+
+// Why a download failed, in the few causes a person can act on. Each client
+// maps its own errors (libcurl's codes, WinINet's errors and statuses) here.
+enum class DownloadFailure {
+  kNone,             // the whole body was stored
+  kTimeOut,          // connecting or the whole request took too long
+  kRefused,          // nothing listens at the store's address
+  kNameNotResolved,  // the host name has no address
+  kTlsCertificate,   // the certificate is not trusted or names another host
+  kHttpStatus,       // the store answered with a status of 400 or more
+  kRedirectRefused,  // a redirect to another scheme than http or https, or too many
+  kBodyCutShort,     // the connection ended before the whole body came
+  kStopped,          // a stop was requested while the transfer waited
+  kOther,            // anything else (a file that cannot be written, ...)
+};
+
+// What one download did.
+struct DownloadResult {
+  DownloadFailure failure = DownloadFailure::kOther;
+  int status = 0;           // the last HTTP status; 0 when none came
+  std::uint64_t bytes = 0;  // body bytes received
+
+  bool ok() const { return failure == DownloadFailure::kNone; }
 };
 
 // One download session, kept for a whole run so that one connection can
@@ -24,9 +53,9 @@ class Downloader {
   virtual ~Downloader() = default;
 
   // Blocking GET of `url`; the response body goes to the file at `path`.
-  // True only when the whole body of a response with a status below 400 was
-  // stored. On failure nothing is left at `path`.
-  virtual bool Download(const std::string& url, const std::string& path) = 0;
+  // Succeeds only when the whole body of a response with a status below 400
+  // was stored. On failure nothing is left at `path`.
+  virtual DownloadResult Download(const std::string& url, const std::string& path) = 0;
 };
 
 class Platform {
@@ -65,6 +94,8 @@ class Platform {
   virtual bool RemoveFile(const std::string& path) = 0;
   virtual bool ReadWholeFile(const std::string& path, std::string* contents) = 0;
   virtual bool WriteWholeFile(const std::string& path, std::string_view contents) = 0;
+  // Appends to the file, creating it when it is missing.
+  virtual bool AppendToFile(const std::string& path, std::string_view contents) = 0;
 
   // An initialisation-file string, with GetPrivateProfileStringA's rules:
   // the default when the file, section or key is missing; at most 2,047 bytes.

@@ -8,25 +8,43 @@ namespace {
 
 class FakeDownloader : public Downloader {
  public:
-  explicit FakeDownloader(FakePlatform& platform) : platform_(platform) {
+  FakeDownloader(FakePlatform& platform, const DownloadSettings& settings)
+      : platform_(platform), settings_(settings) {
     ++platform_.open_downloaders;
   }
   ~FakeDownloader() override { --platform_.open_downloaders; }
 
-  bool Download(const std::string& url, const std::string& path) override {
+  DownloadResult Download(const std::string& url, const std::string& path) override {
     platform_.downloads.push_back(url);
     if (platform_.on_download) platform_.on_download(url);
     auto answer = platform_.store.find(url);
+    DownloadResult result;
+    // As a real client asks while it waits for the store.
+    platform_.downloading = url;
+    const bool stop = settings_.stop_requested && settings_.stop_requested();
+    platform_.downloading.clear();
+    if (stop) {
+      platform_.files.erase(path);
+      result.failure = DownloadFailure::kStopped;
+      return result;
+    }
     if (answer == platform_.store.end() || answer->second.fails) {
       platform_.files.erase(path);
-      return false;
+      result.failure = answer == platform_.store.end() ? DownloadFailure::kHttpStatus
+                                                       : answer->second.failure;
+      result.status = answer == platform_.store.end() ? 404 : answer->second.status;
+      return result;
     }
     platform_.files[path] = answer->second.body;
-    return true;
+    result.failure = DownloadFailure::kNone;
+    result.status = 200;
+    result.bytes = answer->second.body.size();
+    return result;
   }
 
  private:
   FakePlatform& platform_;
+  DownloadSettings settings_;
 };
 
 int host_module_token;  // the address handed out as the host module
@@ -47,9 +65,8 @@ void* FakePlatform::FindSymbol(ModuleHandle /*module*/, const char* name) {
 
 void FakePlatform::ReleaseModule(ModuleHandle /*module*/) { --loaded_modules; }
 
-std::unique_ptr<Downloader> FakePlatform::OpenDownloader(
-    const DownloadSettings& /*settings*/) {
-  return std::make_unique<FakeDownloader>(*this);
+std::unique_ptr<Downloader> FakePlatform::OpenDownloader(const DownloadSettings& settings) {
+  return std::make_unique<FakeDownloader>(*this, settings);
 }
 
 void FakePlatform::ShowErrorMessage(std::string_view text) {
@@ -77,6 +94,12 @@ bool FakePlatform::ReadWholeFile(const std::string& path, std::string* contents)
 bool FakePlatform::WriteWholeFile(const std::string& path, std::string_view contents) {
   if (unwritable_files.count(path) != 0) return false;
   files[path] = std::string(contents);
+  return true;
+}
+
+bool FakePlatform::AppendToFile(const std::string& path, std::string_view contents) {
+  if (unwritable_files.count(path) != 0) return false;
+  files[path].append(contents);
   return true;
 }
 

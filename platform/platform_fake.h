@@ -19,6 +19,8 @@ class FakePlatform : public Platform {
   struct StoreAnswer {
     std::string body;
     bool fails = false;
+    DownloadFailure failure = DownloadFailure::kRefused;  // when it fails
+    int status = 0;
   };
 
   std::string executable_folder = "/host";
@@ -39,7 +41,10 @@ class FakePlatform : public Platform {
   int open_downloaders = 0;
 
   // Called by DeliverPendingMessages; answers whether a stop is requested.
+  // It is asked at the per-code step and while a download waits, when
+  // `downloading` names the URL.
   std::function<bool()> pending_stop;
+  std::string downloading;
   // Called at every download, before it is answered.
   std::function<void(const std::string& url)> on_download;
 
@@ -56,6 +61,7 @@ class FakePlatform : public Platform {
   bool RemoveFile(const std::string& path) override;
   bool ReadWholeFile(const std::string& path, std::string* contents) override;
   bool WriteWholeFile(const std::string& path, std::string_view contents) override;
+  bool AppendToFile(const std::string& path, std::string_view contents) override;
   std::string ReadIniString(const std::string& path, const std::string& section,
                             const std::string& key,
                             const std::string& default_value) override;

@@ -305,7 +305,14 @@ class WinInetDownloader : public Downloader {
   }
   ~WinInetDownloader() override { session_->Release(); }
 
-  bool Download(const std::string& url, const std::string& path) override {
+  DownloadResult Download(const std::string& url, const std::string& path) override {
+    DownloadResult result;
+    result.failure = Fetch(url, path) ? DownloadFailure::kNone : DownloadFailure::kOther;
+    return result;
+  }
+
+ private:
+  bool Fetch(const std::string& url, const std::string& path) {
     if (session_->handle() == nullptr) return false;
     // The time-out covers the whole request, redirects and body included.
     const ULONGLONG deadline = GetTickCount64() + settings_.timeout_seconds * 1000ULL;
@@ -331,7 +338,6 @@ class WinInetDownloader : public Downloader {
     }
   }
 
- private:
   static void SetTimeout(HINTERNET handle, DWORD option, long long milliseconds) {
     DWORD value = static_cast<DWORD>(std::max<long long>(1, milliseconds));
     InternetSetOptionA(handle, option, &value, sizeof(value));
@@ -492,6 +498,14 @@ class WindowsPlatform : public Platform {
     }
     CloseHandle(file);
     return read;
+  }
+
+  bool AppendToFile(const std::string& path, std::string_view contents) override {
+    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool written = WriteAll(file, contents);
+    return CloseHandle(file) != 0 && written;
   }
 
   bool WriteWholeFile(const std::string& path, std::string_view contents) override {

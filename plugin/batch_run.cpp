@@ -1,9 +1,11 @@
 #include "plugin/batch_run.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "common/host_services.h"
 #include "common/output_line.h"
@@ -11,7 +13,10 @@
 #include "dataset/author_dictionary.h"
 #include "main/result_page.h"
 #include "platform/platform.h"
+#include "plugin/code_outcome.h"
 #include "plugin/code_record.h"
+#include "plugin/identity.h"
+#include "plugin/outcome_log.h"
 #include "Wait/wait_window.h"
 
 namespace orvel {
@@ -27,6 +32,12 @@ bool IsFollowableLink(std::string_view link) {
   return link.starts_with("http://") || link.starts_with("https://");
 }
 
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - start)
+      .count();
+}
+
 class BatchRun {
  public:
   BatchRun(Platform& platform, const StoreSettings& settings, std::string output_path)
@@ -35,25 +46,46 @@ class BatchRun {
         output_path_(std::move(output_path)),
         paths_{WorkFolderText(), WorkFolderText() + "Temp.html",
                platform.ExecutableFolder() + platform.PathSeparator() + "Setting.ini",
-               CoverMarker(settings.image_host)} {}
+               CoverMarker(settings.image_host)},
+        log_(platform, OutcomeLogSetting(platform), WorkFolderText()) {}
 
   // Splits the list, binds the host and runs every code; the lines are saved
   // at the end, also after a stop.
   void Run(std::string_view code_list) {
     codes_ = SplitLines(code_list);
-    if (!BindHost(platform_)) return;
+    outcomes_.resize(codes_.size());
+    for (std::size_t i = 0; i < codes_.size(); ++i) outcomes_[i].entry = codes_[i];
+    log_.BeginRun({LocalDateAndTime(), std::string(kPluginVersion), settings_.store_host,
+                   codes_.size()});
+    if (!BindHost(platform_)) {
+      for (CodeOutcome& outcome : outcomes_) outcome.outcome = Outcome::kNotReachedError;
+      return;
+    }
     CreateWaitWindow(platform_);
-    downloader_ = platform_.OpenDownloader(settings_.download);
+    DownloadSettings download = settings_.download;
+    download.stop_requested = [this] { return StopRequestedDuringDownload(platform_); };
+    downloader_ = platform_.OpenDownloader(download);
     const int count = static_cast<int>(codes_.size());
     for (int i = 1; i <= count; ++i) {
       PerCodeStep(platform_, i, count);
       if (StopRequested()) break;
-      const Text listed = codes_[i - 1];
+      current_ = i - 1;
+      CodeOutcome& outcome = outcomes_[*current_];
+      outcome.outcome = Outcome::kRunError;  // until the code ends
       std::optional<Text> line =
-          LookUpRecord(platform_, paths_, listed, [&](const Text& code) {
+          LookUpRecord(platform_, paths_, outcome.entry, [&](const Text& code) {
             return FetchItemPage(code, &codes_[i - 1]);
           });
-      if (line) collected_.push_back(std::move(*line));
+      if (line) {
+        collected_.push_back(std::move(*line));
+        outcome.outcome = Outcome::kLineWritten;
+        ++tally_.item_pages_parsed;
+      } else if (outcome.outcome == Outcome::kRunError) {
+        outcome.outcome = Outcome::kNotItemPage;
+      }
+      log_.Add(i, outcome);
+      logged_ = i;
+      current_.reset();
     }
     SaveCollectedLines();
   }
@@ -75,6 +107,24 @@ class BatchRun {
     }
   }
 
+  // The codes that were not logged yet, and the warning when the store's
+  // pages lost their markers. After an error the code that was running and
+  // every later one are marked so.
+  void FinishLog(bool ended_by_error) noexcept {
+    try {
+      for (std::size_t i = logged_; i < outcomes_.size(); ++i) {
+        if (ended_by_error) {
+          outcomes_[i].outcome = (current_ && *current_ == i) ? Outcome::kRunError
+                                                              : Outcome::kNotReachedError;
+        }
+        log_.Add(i + 1, outcomes_[i]);
+      }
+      log_.EndRun(tally_);
+    } catch (...) {
+      // The log never changes the run.
+    }
+  }
+
  private:
   void SaveCollectedLines() {
     if (!SaveOutputFile(platform_, output_path_, collected_)) {
@@ -85,40 +135,77 @@ class BatchRun {
   // The host's form of the code replaces the entry in the code list and is
   // what the store is asked for.
   std::optional<Text> FetchItemPage(const Text& code, Text* entry) {
+    CodeOutcome& outcome = outcomes_[*current_];
+    const bool empty_entry = entry->empty();
     *entry = ISBNChkFunc(code);
-    if (entry->empty()) return std::nullopt;
-    DownloadToScratch(SearchUrl(settings_.store_host, *entry));
-    Text link = ItemLinkOfScratchFile();
-    if (!IsFollowableLink(link)) return std::nullopt;
-    DownloadToScratch(link);
-    return link;
+    outcome.code_sent = *entry;
+    if (entry->empty()) {
+      outcome.outcome = empty_entry ? Outcome::kEmptyEntry : Outcome::kCheckGaveNothing;
+      return std::nullopt;
+    }
+    outcome.search = DownloadToScratch(SearchUrl(settings_.store_host, *entry));
+    if (!outcome.search->result.ok()) {
+      outcome.outcome = outcome.search->result.failure == DownloadFailure::kStopped
+                            ? Outcome::kStopped
+                            : Outcome::kSearchDownloadFailed;
+      return std::nullopt;
+    }
+    ++tally_.result_pages;
+    ResultLink result = ResultLinkOfScratchFile();
+    if (result.line_found) ++tally_.result_pages_with_marker;
+    if (!IsFollowableLink(result.link)) {
+      outcome.outcome = !result.line_found    ? Outcome::kNoResultLine
+                        : result.link.empty() ? Outcome::kResultLineWithoutLink
+                                              : Outcome::kLinkNotFollowed;
+      return std::nullopt;
+    }
+    outcome.item = DownloadToScratch(result.link);
+    if (!outcome.item->result.ok()) {
+      outcome.outcome = outcome.item->result.failure == DownloadFailure::kStopped
+                            ? Outcome::kStopped
+                            : Outcome::kItemDownloadFailed;
+      // The parser finds no page and ends the code; the link is stored first,
+      // as it would be for a page that parsed.
+      return result.link;
+    }
+    ++tally_.item_pages;
+    return result.link;
   }
 
   // The scratch file goes first, so that a failed download never leaves an
-  // earlier page to be read as this one.
-  void DownloadToScratch(const std::string& url) {
+  // earlier page to be read as this one. A download abandoned for a stop
+  // request shows no message: the person asked for it.
+  DownloadRecord DownloadToScratch(const std::string& url) {
     platform_.RemoveFile(paths_.scratch_path);
-    if (!downloader_->Download(url, paths_.scratch_path)) {
+    const auto started = std::chrono::steady_clock::now();
+    DownloadRecord record{url, downloader_->Download(url, paths_.scratch_path), 0};
+    record.milliseconds = MillisecondsSince(started);
+    if (!record.result.ok() && record.result.failure != DownloadFailure::kStopped) {
       platform_.ShowMessage("ダウンロード失敗"_sj);
     }
+    return record;
   }
 
-  // The link of the first result in the scratch file; empty when there is
-  // none.
-  Text ItemLinkOfScratchFile() {
-    if (!platform_.FileExists(paths_.scratch_path)) return Text();
+  // The first result in the scratch file; none when there is no file.
+  ResultLink ResultLinkOfScratchFile() {
+    if (!platform_.FileExists(paths_.scratch_path)) return ResultLink();
     std::string page;
-    if (!platform_.ReadWholeFile(paths_.scratch_path, &page)) return Text();
-    return FirstItemLink(page);
+    if (!platform_.ReadWholeFile(paths_.scratch_path, &page)) return ResultLink();
+    return FindResultLink(page);
   }
 
   Platform& platform_;
   const StoreSettings& settings_;
   const std::string output_path_;
   const RecordPaths paths_;
+  OutcomeLog log_;
   std::unique_ptr<Downloader> downloader_;
   TextList codes_;
   TextList collected_;
+  std::vector<CodeOutcome> outcomes_;
+  std::optional<std::size_t> current_;  // the code being looked up
+  std::size_t logged_ = 0;              // codes 1 to this one are in the log
+  PageTally tally_;
 };
 
 bool IsEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
@@ -189,11 +276,13 @@ void RunBatch(Platform& platform, const StoreSettings& settings,
     run = std::make_unique<BatchRun>(platform, settings, output_path);
     run->Run(code_list);
     run->Release();
+    run->FinishLog(false);
   } catch (const std::exception& error) {
     std::string save_note;
     if (run != nullptr) {
       run->SaveAfterError(&save_note);
       run->Release();
+      run->FinishLog(true);
     }
     ShowUnexpectedError(platform, error.what(), save_note);
   } catch (...) {
@@ -201,6 +290,7 @@ void RunBatch(Platform& platform, const StoreSettings& settings,
     if (run != nullptr) {
       run->SaveAfterError(&save_note);
       run->Release();
+      run->FinishLog(true);
     }
     ShowUnexpectedError(platform, "?", save_note);
   }

@@ -9,6 +9,8 @@
 
 namespace orvel {
 
+inline constexpr std::string_view kPluginVersion = "1.3.0";
+
 struct PluginIdentity {
   std::string entry_name;
   Text description;
@@ -22,7 +24,7 @@ inline PluginIdentity IdentityOf(const StoreSettings& settings) {
       "DownlaodFunc",
       std::string("ISBN/JAN検索 "_sj) + settings.store_host,
       std::string("Orvel(pemdu改) based on ZUNARO"_sj),
-      "1.3.0",
+      std::string(kPluginVersion),
       "3",
   };
 }

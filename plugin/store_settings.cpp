@@ -15,11 +15,16 @@ class SettingSources {
 
   std::string Value(const char* variable, const char* key,
                     const std::string& default_value) const {
+    return Value(variable, "Store", key, default_value);
+  }
+
+  std::string Value(const char* variable, const char* section, const char* key,
+                    const std::string& default_value) const {
     const char* from_environment = std::getenv(variable);
     if (from_environment != nullptr && from_environment[0] != '\0') {
       return from_environment;
     }
-    return platform_.ReadIniString(ini_path_, "Store", key, default_value);
+    return platform_.ReadIniString(ini_path_, section, key, default_value);
   }
 
   long Seconds(const char* variable, const char* key, long default_value) const {
@@ -50,6 +55,10 @@ StoreSettings LoadStoreSettings(Platform& platform) {
   settings.download.timeout_seconds = sources.Seconds(
       "ORVEL_TIMEOUT_S", "Timeout", settings.download.timeout_seconds);
   return settings;
+}
+
+std::string OutcomeLogSetting(Platform& platform) {
+  return SettingSources(platform).Value("ORVEL_LOG", "Log", "File", "");
 }
 
 }  // namespace orvel

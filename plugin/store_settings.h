@@ -22,6 +22,11 @@ struct StoreSettings {
 // not a whole number of seconds above 0 keeps its default.
 StoreSettings LoadStoreSettings(Platform& platform);
 
+// The outcome log's path as configured (ORVEL_LOG, else key "File" of
+// section "Log"); empty when the log is off. A relative path is the work
+// folder's to resolve.
+std::string OutcomeLogSetting(Platform& platform);
+
 }  // namespace orvel
 
 #endif  // ORVEL_PLUGIN_STORE_SETTINGS_H_

@@ -30,8 +30,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 HOST_INTERFACE = "common/host_interface.h"
 # The stand-in host writes its terminal output in UTF-8 and so needs the
-# plug-in's Shift-JIS conversion; these two headers are self-contained.
+# plug-in's Shift-JIS conversion, and reads the plug-in's settings file as
+# the real host reads its own; these headers are self-contained.
 HOST_ALLOWED = {
+    "platform/ini_reader.h",
     "platform/utf8_from_shift_jis.h",
     "text/shift_jis_literal.h",
 }

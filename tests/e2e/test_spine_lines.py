@@ -69,12 +69,12 @@ class SpineLinesTest(unittest.TestCase):
                 self.assertEqual(got, expected)
 
     def test_stop_keeps_the_lines_collected(self):
-        # The stop is requested while the second code is checked; the run
-        # ends before the third.
+        # The stop is requested while the second code is checked: its search
+        # is never sent, and the run ends with the first code's line.
         lines = self.lines([BOOK_A, BOOK_B, BOOK_A], args=["--stop-at", "2"])
-        self.assertEqual([line[0] for line in lines], [BOOK_A, BOOK_B])
+        self.assertEqual([line[0] for line in lines], [BOOK_A])
         searches = [t for t in self.store.targets() if t.startswith("/search")]
-        self.assertEqual(len(searches), 2)
+        self.assertEqual(len(searches), 1)
 
 
 if __name__ == "__main__":

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "common/book_record.h"
 #include "common/host_services.h"
 #include "host/isbn_check.h"
 #include "platform/platform_fake.h"
+#include "text/text_helpers.h"
 #include "Wait/wait_window.h"
 #include "tests/unit/output_columns.h"
 
@@ -284,8 +287,10 @@ TEST_F(BatchRunTest, ScratchFileStaysAfterTheRun) {
 TEST_F(BatchRunTest, StopEndsTheRunWithTheLinesCollected) {
   AddBook("9784088725093", "First");
   AddBook("4088725093", "Second");
-  int step = 0;
-  platform_.pending_stop = [&step] { return ++step == 2; };
+  // Requested at the second code's per-code step.
+  platform_.pending_stop = [this] {
+    return platform_.downloading.empty() && platform_.downloads.size() == 2;
+  };
   Run("9784088725093\r\n4088725093");
   EXPECT_EQ(OutputLines().size(), 1u);
   EXPECT_TRUE(StopRequested());
@@ -346,6 +351,140 @@ TEST_F(BatchRunTest, UnexpectedErrorSavesTheLinesCollected) {
   EXPECT_EQ(platform_.messages,
             std::vector<std::string>{std::string("処理中にエラーが発生しました"_sj) + "\r\nbroken"});
   EXPECT_EQ(platform_.loaded_modules, 0);
+}
+
+// --- the outcome log --------------------------------------------------------
+
+constexpr const char* kLogPath = "/work/run.tsv";
+
+// The outcome column of each code line of the log, in order.
+std::vector<std::string> LoggedOutcomes(const std::string& log) {
+  std::vector<std::string> outcomes;
+  for (const Text& line : SplitLines(log)) {
+    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+    outcomes.push_back(Columns(line).size() > 0 ? SeparatedItem(line, '\t', 4) : "");
+  }
+  return outcomes;
+}
+
+// One code for every way a code can end, each with the outcome the log
+// names; the output and the messages are the same with the log on and off.
+TEST_F(BatchRunTest, OutcomeLogNamesWhyEachCodeGaveALineOrNone) {
+  struct Row {
+    const char* code;
+    const char* outcome;
+  };
+  const Row rows[] = {
+      {"9784088725093", "line written"},
+      {"", "empty entry"},
+      {"9784088725094", "the host's check gave nothing"},
+      {"4088725093", "search download failed"},
+      {"9784000000017", "no result line on the search page"},
+      {"9784000000024", "result line without a link"},
+      {"9784000000031", "link not followed (not http or https)"},
+      {"9784000000048", "item download failed"},
+      {"9784000000055", "not an item page (no title heading)"},
+  };
+  AddBook("9784088725093", "Title");
+  platform_.store[kStore + "4088725093"] = {"", true, DownloadFailure::kTimeOut, 0};
+  platform_.store[kStore + "9784000000017"].body = "<html>\n<p>no results</p>\n";
+  platform_.store[kStore + "9784000000024"].body = "<div l-id=search-c-item-text-01>x\n";
+  platform_.store[kStore + "9784000000031"].body =
+      "<div l-id=search-c-item-text-01><a href=\"ftp://books.example/1\">\n";
+  AddBook("9784000000048", "Gone");
+  platform_.store["https://books.example/item/9784000000048"] = {"", true,
+                                                                DownloadFailure::kHttpStatus, 404};
+  AddBook("9784000000055", "Changed");
+  platform_.store["https://books.example/item/9784000000055"].body = "<html>\n<p>\n</p>\n";
+  std::string codes;
+  std::vector<std::string> expected;
+  for (const Row& row : rows) {
+    codes += std::string(row.code) + "\r\n";
+    expected.push_back(row.outcome);
+  }
+
+  Run(codes.c_str());
+  const std::string output_without_log = platform_.files.at(kOutput);
+  const std::vector<std::string> messages_without_log = platform_.messages;
+  const std::vector<std::string> downloads_without_log = platform_.downloads;
+  EXPECT_EQ(platform_.files.count(kLogPath), 0u);
+
+  platform_.messages.clear();
+  platform_.downloads.clear();
+  platform_.files["/plugin/orvel.ini"] = "[Log]\r\nFile=run.tsv\r\n";
+  Run(codes.c_str());
+  EXPECT_EQ(platform_.files.at(kOutput), output_without_log);
+  EXPECT_EQ(platform_.messages, messages_without_log);
+  EXPECT_EQ(platform_.downloads, downloads_without_log);
+  EXPECT_EQ(LoggedOutcomes(platform_.files.at(kLogPath)), expected);
+}
+
+TEST_F(BatchRunTest, OutcomeLogAddsARunToAnExistingLog) {
+  AddBook("9784088725093", "Title");
+  platform_.files["/plugin/orvel.ini"] = "[Log]\r\nFile=/logs/run.tsv\r\n";
+  Run("9784088725093");
+  Run("9784088725093\r\n9784088725094");
+  const Text log = platform_.files.at("/logs/run.tsv");
+  // One byte-order mark and one line of column names, then each run's header
+  // line and its codes.
+  const TextList lines = SplitLines(log);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_TRUE(lines[0].starts_with("\xEF\xBB\xBFNo.\tEntry\tCode sent\tOutcome\t"));
+  EXPECT_TRUE(lines[1].starts_with("# run ")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("\tOrvel 1.3.0\tstore books.example\t1 code")) << lines[1];
+  EXPECT_TRUE(lines[3].ends_with("\t2 codes")) << lines[3];
+  EXPECT_EQ(LoggedOutcomes(log),
+            (std::vector<std::string>{"line written", "line written",
+                                      "the host's check gave nothing"}));
+  EXPECT_EQ(log.find("\xEF\xBB\xBF", 1), std::string::npos);
+}
+
+TEST_F(BatchRunTest, OutcomeLogAfterAStopAndAfterAnError) {
+  AddBook("9784088725093", "First");
+  AddBook("4088725093", "Second");
+  platform_.files["/plugin/orvel.ini"] = "[Log]\r\nFile=run.tsv\r\n";
+  // Requested at the second code's per-code step.
+  platform_.pending_stop = [this] {
+    return platform_.downloading.empty() && platform_.downloads.size() == 2;
+  };
+  Run("9784088725093\r\n4088725093\r\n9784088725093");
+  EXPECT_EQ(LoggedOutcomes(platform_.files.at(kLogPath)),
+            (std::vector<std::string>{"line written", "not reached: the run was stopped",
+                                      "not reached: the run was stopped"}));
+
+  platform_.pending_stop = nullptr;
+  platform_.files.erase(kLogPath);
+  platform_.on_download = [](const std::string& url) {
+    if (url.ends_with("=4088725093")) throw std::runtime_error("broken");
+  };
+  Run("9784088725093\r\n4088725093\r\n9784088725093");
+  EXPECT_EQ(LoggedOutcomes(platform_.files.at(kLogPath)),
+            (std::vector<std::string>{"line written", "run error",
+                                      "not reached: the run ended with an error"}));
+}
+
+TEST_F(BatchRunTest, AStopDuringADownloadEndsTheCodeWithoutAMessage) {
+  AddBook("9784088725093", "First");
+  AddBook("4088725093", "Second");
+  platform_.files["/plugin/orvel.ini"] = "[Log]\r\nFile=run.tsv\r\n";
+  // The request arrives while the second code's search waits for the store.
+  platform_.pending_stop = [this] { return platform_.downloading == kStore + "4088725093"; };
+  Run("9784088725093\r\n4088725093\r\n9784088725093");
+  EXPECT_TRUE(platform_.messages.empty());
+  EXPECT_EQ(OutputLines().size(), 1u);
+  EXPECT_EQ(LoggedOutcomes(platform_.files.at(kLogPath)),
+            (std::vector<std::string>{"line written", "stopped",
+                                      "not reached: the run was stopped"}));
+}
+
+TEST_F(BatchRunTest, AnUnwritableLogChangesNothing) {
+  AddBook("9784088725093", "Title");
+  platform_.files["/plugin/orvel.ini"] = "[Log]\r\nFile=run.tsv\r\n";
+  platform_.unwritable_files[kLogPath] = true;
+  Run("9784088725093\r\n4088725093");
+  EXPECT_EQ(OutputLines().size(), 1u);
+  EXPECT_EQ(platform_.messages, std::vector<std::string>{std::string("ダウンロード失敗"_sj)});
+  EXPECT_EQ(platform_.files.count(kLogPath), 0u);
 }
 
 }  // namespace

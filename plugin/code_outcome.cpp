@@ -1,0 +1,65 @@
+#include "plugin/code_outcome.h"
+
+#include <string>
+
+namespace orvel {
+
+std::string_view OutcomeWords(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kLineWritten:
+      return "line written";
+    case Outcome::kEmptyEntry:
+      return "empty entry";
+    case Outcome::kCheckGaveNothing:
+      return "the host's check gave nothing";
+    case Outcome::kSearchDownloadFailed:
+      return "search download failed";
+    case Outcome::kNoResultLine:
+      return "no result line on the search page";
+    case Outcome::kResultLineWithoutLink:
+      return "result line without a link";
+    case Outcome::kLinkNotFollowed:
+      return "link not followed (not http or https)";
+    case Outcome::kItemDownloadFailed:
+      return "item download failed";
+    case Outcome::kNotItemPage:
+      return "not an item page (no title heading)";
+    case Outcome::kStopped:
+      return "stopped";
+    case Outcome::kNotReachedStop:
+      return "not reached: the run was stopped";
+    case Outcome::kRunError:
+      return "run error";
+    case Outcome::kNotReachedError:
+      return "not reached: the run ended with an error";
+  }
+  return "?";
+}
+
+std::string DownloadFailureWords(const DownloadResult& result) {
+  switch (result.failure) {
+    case DownloadFailure::kNone:
+      return "";
+    case DownloadFailure::kTimeOut:
+      return "time-out";
+    case DownloadFailure::kRefused:
+      return "refused";
+    case DownloadFailure::kNameNotResolved:
+      return "name not resolved";
+    case DownloadFailure::kTlsCertificate:
+      return "TLS certificate";
+    case DownloadFailure::kHttpStatus:
+      return "HTTP status " + std::to_string(result.status);
+    case DownloadFailure::kRedirectRefused:
+      return "redirect refused";
+    case DownloadFailure::kBodyCutShort:
+      return "body cut short";
+    case DownloadFailure::kStopped:
+      return "stopped";
+    case DownloadFailure::kOther:
+      return "other error";
+  }
+  return "?";
+}
+
+}  // namespace orvel
