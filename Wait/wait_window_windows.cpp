@@ -196,7 +196,6 @@ void TfrmWait::Close() {
 
 void TfrmWait::Hide() {
   if (window_->form != nullptr) ShowWindow(window_->form, SW_HIDE);
-  visible_ = false;
 }
 
 }  // namespace orvel
