@@ -98,12 +98,13 @@ bool LoadPluginLibrary(const std::string& path, PluginLibrary* library,
     return false;
   }
   library->module = module;
-  library->get_info =
-      reinterpret_cast<GetInfoFunction>(reinterpret_cast<void*>(GetProcAddress(module, "funcGetInfo")));
-  library->download =
-      reinterpret_cast<DownloadFunction>(reinterpret_cast<void*>(GetProcAddress(module, "DownlaodFunc")));
+  library->get_info = reinterpret_cast<orvel::GetInfoFunction>(
+      reinterpret_cast<void*>(GetProcAddress(module, orvel::kGetInfoExportName)));
+  library->download = reinterpret_cast<orvel::DownloadFunction>(
+      reinterpret_cast<void*>(GetProcAddress(module, orvel::kDownloadExportName)));
   if (library->get_info == nullptr || library->download == nullptr) {
-    *error = path + " does not export funcGetInfo and DownlaodFunc";
+    *error = path + " does not export " + orvel::kGetInfoExportName + " and " +
+             orvel::kDownloadExportName;
     UnloadPluginLibrary(library);
     return false;
   }
