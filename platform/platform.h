@@ -1,6 +1,7 @@
 // Platform: what the plug-in needs from the operating system and the window
 // toolkit, behind one narrow interface. One implementation per platform
-// (platform_posix.cpp, platform_windows.cpp); tests swap in a fake.
+// (platform_posix.cpp, platform_windows.cpp, each with its download client);
+// tests swap in a fake.
 #ifndef ORVEL_PLATFORM_PLATFORM_H_
 #define ORVEL_PLATFORM_PLATFORM_H_
 
@@ -15,6 +16,7 @@ struct DownloadSettings {
   std::string ca_file;              // empty: the system's certificate store
   long connect_timeout_seconds = 15;
   long timeout_seconds = 60;        // the whole request, body included
+  int max_redirects = 10;           // one more ends the download as failed
 };
 
 // One download session, kept for a whole run so that one connection can
