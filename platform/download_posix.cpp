@@ -29,7 +29,16 @@ class CurlDownloader : public Downloader {
     if (handle_ != nullptr) curl_easy_cleanup(handle_);
   }
 
+  // Every way of failing removes the file: whatever an earlier download left
+  // at `path` must not pass for this answer.
   bool Download(const std::string& url, const std::string& path) override {
+    bool stored = Fetch(url, path);
+    if (!stored) unlink(path.c_str());
+    return stored;
+  }
+
+ private:
+  bool Fetch(const std::string& url, const std::string& path) {
     if (handle_ == nullptr) return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
@@ -39,8 +48,12 @@ class CurlDownloader : public Downloader {
     curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, static_cast<long>(settings_.max_redirects));
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, settings_.connect_timeout_seconds);
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT, settings_.timeout_seconds);
+    // libcurl refuses a longer time-out and keeps its own default instead
+    // (300 seconds to connect, no limit on the whole request).
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT,
+                     DownloadSettings::WithinLongestTimeout(settings_.connect_timeout_seconds));
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT,
+                     DownloadSettings::WithinLongestTimeout(settings_.timeout_seconds));
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -54,12 +67,9 @@ class CurlDownloader : public Downloader {
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
     bool written = std::fflush(file) == 0 && !std::ferror(file);
     written = std::fclose(file) == 0 && written;
-    bool succeeded = result == CURLE_OK && status > 0 && status < 400 && written;
-    if (!succeeded) unlink(path.c_str());
-    return succeeded;
+    return result == CURLE_OK && status > 0 && status < 400 && written;
   }
 
- private:
   DownloadSettings settings_;
   CURL* handle_ = nullptr;
 };

@@ -204,16 +204,32 @@ class WinInetDownloader : public Downloader {
   explicit WinInetDownloader(const DownloadSettings& settings)
       : settings_(settings), session_(new Session()) {
     if (session_->handle() != nullptr) {
+      // In 64 bits and within the longest time-out: `long` is 32 bits here,
+      // and seconds times 1000 would overflow above about 24 days.
       SetTimeout(session_->handle(), INTERNET_OPTION_CONNECT_TIMEOUT,
-                 settings_.connect_timeout_seconds * 1000);
+                 1000LL * DownloadSettings::WithinLongestTimeout(
+                              settings_.connect_timeout_seconds));
     }
   }
   ~WinInetDownloader() override { session_->Release(); }
 
+  // Every way of failing removes the file, not only a failed body: whatever
+  // an earlier download left at `path` must not pass for this answer.
   bool Download(const std::string& url, const std::string& path) override {
+    bool stored = Fetch(url, path);
+    if (!stored) DeleteFileA(path.c_str());
+    return stored;
+  }
+
+ private:
+  bool Fetch(const std::string& url, const std::string& path) {
     if (session_->handle() == nullptr) return false;
     // The time-out covers the whole request, redirects and body included.
-    const ULONGLONG deadline = GetTickCount64() + settings_.timeout_seconds * 1000ULL;
+    // Within the longest time-out, the time left always fits the 32-bit
+    // milliseconds of the send, receive and wait time-outs.
+    const ULONGLONG deadline =
+        GetTickCount64() +
+        1000ULL * DownloadSettings::WithinLongestTimeout(settings_.timeout_seconds);
     std::string current = url;
     for (int redirects = 0;; ++redirects) {
       UrlParts parts;
@@ -230,13 +246,10 @@ class WinInetDownloader : public Downloader {
         current = Resolve(current, location);
         continue;
       }
-      bool stored = status > 0 && status < 400 && StoreBody(request->handle(), path, deadline);
-      if (!stored) DeleteFileA(path.c_str());
-      return stored;
+      return status > 0 && status < 400 && StoreBody(request->handle(), path, deadline);
     }
   }
 
- private:
   static void SetTimeout(HINTERNET handle, DWORD option, long long milliseconds) {
     DWORD value = static_cast<DWORD>(std::max<long long>(1, milliseconds));
     InternetSetOptionA(handle, option, &value, sizeof(value));

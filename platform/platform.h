@@ -13,6 +13,14 @@ namespace orvel {
 
 // How downloads reach the store. Host names may carry a port (127.0.0.1:8443).
 struct DownloadSettings {
+  // The longest time-out, about 24 days, that both clients can take: libcurl
+  // refuses more than INT_MAX / 1000 seconds, and WinINet counts milliseconds
+  // in 32 bits. The clients take a longer one as this.
+  static constexpr long kLongestTimeoutSeconds = 2147483;
+  static constexpr long WithinLongestTimeout(long seconds) {
+    return seconds < kLongestTimeoutSeconds ? seconds : kLongestTimeoutSeconds;
+  }
+
   std::string ca_file;              // empty: the system's certificate store
   long connect_timeout_seconds = 15;
   long timeout_seconds = 60;        // the whole request, body included
