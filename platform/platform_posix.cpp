@@ -1,6 +1,6 @@
 // The platform on Linux and other POSIX systems: dlopen for modules, libcurl
-// for downloads, standard error for message boxes, signals for stop requests.
-#include <curl/curl.h>
+// for downloads (download_posix.cpp), standard error for message boxes,
+// signals for stop requests.
 #include <dlfcn.h>
 #include <limits.h>
 #include <signal.h>
@@ -10,9 +10,9 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/download.h"
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
 #include "platform/utf8_from_shift_jis.h"
@@ -33,56 +33,6 @@ std::string FolderOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-
-size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
-}
-
-class CurlDownloader : public Downloader {
- public:
-  explicit CurlDownloader(const DownloadSettings& settings) : settings_(settings) {
-    static std::once_flag global_init;
-    std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    handle_ = curl_easy_init();
-  }
-  ~CurlDownloader() override {
-    if (handle_ != nullptr) curl_easy_cleanup(handle_);
-  }
-
-  bool Download(const std::string& url, const std::string& path) override {
-    if (handle_ == nullptr) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    // The same handle for every request keeps its connection alive.
-    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, settings_.connect_timeout_seconds);
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT, settings_.timeout_seconds);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings_.ca_file.empty()) {
-      curl_easy_setopt(handle_, CURLOPT_CAINFO, settings_.ca_file.c_str());
-    }
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, file);
-    CURLcode result = curl_easy_perform(handle_);
-    long status = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-    bool written = std::fflush(file) == 0 && !std::ferror(file);
-    written = std::fclose(file) == 0 && written;
-    bool succeeded = result == CURLE_OK && status > 0 && status < 400 && written;
-    if (!succeeded) unlink(path.c_str());
-    return succeeded;
-  }
-
- private:
-  DownloadSettings settings_;
-  CURL* handle_ = nullptr;
-};
 
 class PosixPlatform : public Platform {
  public:
@@ -120,7 +70,7 @@ class PosixPlatform : public Platform {
   }
 
   std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings) override {
-    return std::make_unique<CurlDownloader>(settings);
+    return OpenSystemDownloader(settings);
   }
 
   void ShowErrorMessage(std::string_view text) override { Show(text); }
