@@ -46,6 +46,11 @@ TfrmWait& CreateWaitWindow(Platform& platform);
 // the library.
 void DestroyWaitWindow();
 
+// On Windows, when the library is unloaded: destroys the latest run's window
+// and unregisters the window class, both of which name the library's window
+// procedure.
+void UnloadWaitWindow();
+
 // Called before each code (1-based `index` of `count`): delivers the pending
 // window messages; a stop request among them clicks the stop button.
 void PerCodeStep(Platform& platform, int index, int count);

@@ -196,18 +196,11 @@ void TfrmWait::Close() {
 
 void TfrmWait::Hide() {
   if (window_->form != nullptr) ShowWindow(window_->form, SW_HIDE);
-  visible_ = false;
+}
+
+void UnloadWaitWindow() {
+  DestroyWaitWindow();
+  UnregisterClassA(kFormClass, ThisModule());
 }
 
 }  // namespace orvel
-
-// The window procedure above lives in this library, so the window must go
-// before the library is unloaded (not at process exit, when the window
-// system is already being torn down).
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-    orvel::DestroyWaitWindow();
-    UnregisterClassA(orvel::kFormClass, instance);
-  }
-  return TRUE;
-}

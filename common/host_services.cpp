@@ -1,5 +1,6 @@
 #include "common/host_services.h"
 
+#include <array>
 #include <exception>
 
 #include "platform/platform.h"
@@ -18,8 +19,8 @@ HostBinding& Binding() {
   return *binding;
 }
 
-constexpr std::size_t kIsbnCheckIndex = 7;
-static_assert(std::string_view(kHostServiceNames[kIsbnCheckIndex]) == "ISBNChkFunc");
+constexpr std::size_t kIsbnCheckIndex = HostServiceIndex("ISBNChkFunc");
+static_assert(kIsbnCheckIndex < kHostServiceNames.size());
 
 }  // namespace
 
@@ -28,7 +29,7 @@ bool BindHost(Platform& platform) {
   binding.services.fill(nullptr);
   try {
     std::string path =
-        platform.ExecutableFolder() + platform.PathSeparator() + "korvane.exe";
+        platform.ExecutableFolder() + platform.PathSeparator() + kHostExecutableName;
     binding.module = platform.LoadModule(path);
     if (binding.module == nullptr) {
       platform.ShowErrorMessage(path + std::string("がありません。"_sj));

@@ -3,29 +3,17 @@
 #ifndef ORVEL_COMMON_HOST_SERVICES_H_
 #define ORVEL_COMMON_HOST_SERVICES_H_
 
-#include <array>
 #include <string_view>
 
-#include "common/calling_convention.h"
+#include "common/host_interface.h"
 #include "text/text.h"
 
 namespace orvel {
 
 class Platform;
 
-using IsbnCheckFunction = const char*(ORVEL_STDCALL*)(const char* code);
-
-// The sixteen services, in the order they are looked up.
-inline constexpr std::array<const char*, 16> kHostServiceNames = {
-    "InternetConnectFunc", "HTTPDownloadFunc", "HTTPBinaryDownloadFunc",
-    "HTTPFlagDownloadFunc", "RefreshFunc",     "ExportFunc",
-    "InportFunc",           "ISBNChkFunc",     "JANChkFunc",
-    "ASINChkFunc",          "PluginListFunc",  "AcquireCDShow",
-    "WaitWindowView",       "WaitBarView",     "WaitWindowClose",
-    "SelectExportFunc",
-};
-
-// Loads "<executable folder>/korvane.exe" and looks up the sixteen services.
+// Loads "<executable folder>/korvane.exe" and looks up the sixteen services
+// of kHostServiceNames.
 // Shows the host's messages and answers false when the module or a service
 // is missing.
 bool BindHost(Platform& platform);

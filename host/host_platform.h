@@ -3,22 +3,17 @@
 #ifndef ORVEL_HOST_HOST_PLATFORM_H_
 #define ORVEL_HOST_HOST_PLATFORM_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "common/calling_convention.h"
+#include "common/host_interface.h"
 
 namespace korvane {
 
-using GetInfoFunction = void(ORVEL_STDCALL*)(std::int32_t, char*, char*, char*, char*,
-                                            char*, std::int32_t);
-using DownloadFunction = void(ORVEL_STDCALL*)(const char*, const char*, const char*);
-
 struct PluginLibrary {
   void* module = nullptr;
-  GetInfoFunction get_info = nullptr;
-  DownloadFunction download = nullptr;
+  orvel::GetInfoFunction get_info = nullptr;
+  orvel::DownloadFunction download = nullptr;
 };
 
 // Loads the plug-in and finds its two exports; `error` says why not.

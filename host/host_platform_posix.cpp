@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-
 #include <fstream>
 #include <iterator>
 
@@ -22,10 +21,13 @@ bool LoadPluginLibrary(const std::string& path, PluginLibrary* library,
     *error = reason != nullptr ? reason : "cannot load " + path;
     return false;
   }
-  library->get_info = reinterpret_cast<GetInfoFunction>(dlsym(library->module, "funcGetInfo"));
-  library->download = reinterpret_cast<DownloadFunction>(dlsym(library->module, "DownlaodFunc"));
+  library->get_info = reinterpret_cast<orvel::GetInfoFunction>(
+      dlsym(library->module, orvel::kGetInfoExportName));
+  library->download = reinterpret_cast<orvel::DownloadFunction>(
+      dlsym(library->module, orvel::kDownloadExportName));
   if (library->get_info == nullptr || library->download == nullptr) {
-    *error = path + " does not export funcGetInfo and DownlaodFunc";
+    *error = path + " does not export " + orvel::kGetInfoExportName + " and " +
+             orvel::kDownloadExportName;
     UnloadPluginLibrary(library);
     return false;
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "host/host_platform.h"
+#include "platform/utf8_from_shift_jis.h"
 #include "text/shift_jis_literal.h"
 
 namespace korvane {
@@ -98,12 +99,13 @@ bool LoadPluginLibrary(const std::string& path, PluginLibrary* library,
     return false;
   }
   library->module = module;
-  library->get_info =
-      reinterpret_cast<GetInfoFunction>(reinterpret_cast<void*>(GetProcAddress(module, "funcGetInfo")));
-  library->download =
-      reinterpret_cast<DownloadFunction>(reinterpret_cast<void*>(GetProcAddress(module, "DownlaodFunc")));
+  library->get_info = reinterpret_cast<orvel::GetInfoFunction>(
+      reinterpret_cast<void*>(GetProcAddress(module, orvel::kGetInfoExportName)));
+  library->download = reinterpret_cast<orvel::DownloadFunction>(
+      reinterpret_cast<void*>(GetProcAddress(module, orvel::kDownloadExportName)));
   if (library->get_info == nullptr || library->download == nullptr) {
-    *error = path + " does not export funcGetInfo and DownlaodFunc";
+    *error = path + " does not export " + orvel::kGetInfoExportName + " and " +
+             orvel::kDownloadExportName;
     UnloadPluginLibrary(library);
     return false;
   }
@@ -133,19 +135,7 @@ std::string CurrentFolderWithSeparator() {
 
 char PathSeparator() { return '\\'; }
 
-std::string ForTerminal(std::string_view shift_jis) {
-  if (shift_jis.empty()) return std::string();
-  int size = static_cast<int>(shift_jis.size());
-  int wide_length = MultiByteToWideChar(932, 0, shift_jis.data(), size, nullptr, 0);
-  std::wstring wide(wide_length, L'\0');
-  MultiByteToWideChar(932, 0, shift_jis.data(), size, wide.data(), wide_length);
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr,
-                                   nullptr);
-  std::string utf8(length, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, utf8.data(), length, nullptr,
-                      nullptr);
-  return utf8;
-}
+std::string ForTerminal(std::string_view shift_jis) { return orvel::Utf8FromShiftJis(shift_jis); }
 
 void HoldStopRequests() {
   run_thread = GetCurrentThreadId();

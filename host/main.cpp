@@ -64,9 +64,8 @@ struct Options {
 };
 
 // Counts the records of an output file: lines end with CR LF outside quotes.
-}  // namespace
-
-namespace korvane {
+// Only the file's format is shared with the plug-in: the host reads it as the
+// catalogue application would.
 int CountRecords(const std::string& contents) {
   int records = 0;
   bool quoted = false;
@@ -79,10 +78,6 @@ int CountRecords(const std::string& contents) {
   }
   return records;
 }
-
-}  // namespace korvane
-
-namespace {
 
 bool ReadAll(std::istream& stream, std::string* contents) {
   contents->assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
@@ -274,7 +269,7 @@ int main(int argc, char** argv) {
   }
   std::string contents;
   ReadAll(output, &contents);
-  int records = korvane::CountRecords(contents);
+  int records = CountRecords(contents);
   std::cout << records << (records == 1 ? " book" : " books") << " written to "
             << options.out << "\n";
   if (options.show) std::cout << korvane::ForTerminal(contents);

@@ -1,8 +1,9 @@
 #include "host/services.h"
 
 #include <string>
+#include <type_traits>
 
-#include "common/calling_convention.h"
+#include "common/host_interface.h"
 #include "host/isbn_check.h"
 
 #if defined(_WIN32)
@@ -40,23 +41,12 @@ KORVANE_SERVICE const char* ORVEL_STDCALL ISBNChkFunc(const char* code) {
   return result.c_str();
 }
 
-// The fifteen services that plug-ins look up but that this host does not
-// provide: they do nothing.
+// Every service of the interface's list: the one that plug-ins call is
+// defined above, with the interface's type; the fifteen that plug-ins look up
+// but that this host does not provide do nothing.
+#define KORVANE_CALLED_SERVICE(name, type) \
+  static_assert(std::is_same_v<decltype(&name), orvel::type>);
 #define KORVANE_EMPTY_SERVICE(name) \
   KORVANE_SERVICE int ORVEL_STDCALL name() { return 0; }
 
-KORVANE_EMPTY_SERVICE(InternetConnectFunc)
-KORVANE_EMPTY_SERVICE(HTTPDownloadFunc)
-KORVANE_EMPTY_SERVICE(HTTPBinaryDownloadFunc)
-KORVANE_EMPTY_SERVICE(HTTPFlagDownloadFunc)
-KORVANE_EMPTY_SERVICE(RefreshFunc)
-KORVANE_EMPTY_SERVICE(ExportFunc)
-KORVANE_EMPTY_SERVICE(InportFunc)
-KORVANE_EMPTY_SERVICE(JANChkFunc)
-KORVANE_EMPTY_SERVICE(ASINChkFunc)
-KORVANE_EMPTY_SERVICE(PluginListFunc)
-KORVANE_EMPTY_SERVICE(AcquireCDShow)
-KORVANE_EMPTY_SERVICE(WaitWindowView)
-KORVANE_EMPTY_SERVICE(WaitBarView)
-KORVANE_EMPTY_SERVICE(WaitWindowClose)
-KORVANE_EMPTY_SERVICE(SelectExportFunc)
+ORVEL_HOST_SERVICES(KORVANE_CALLED_SERVICE, KORVANE_EMPTY_SERVICE)

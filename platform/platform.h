@@ -1,6 +1,7 @@
 // Platform: what the plug-in needs from the operating system and the window
 // toolkit, behind one narrow interface. One implementation per platform
-// (platform_posix.cpp, platform_windows.cpp); tests swap in a fake.
+// (platform_posix.cpp, platform_windows.cpp, each with its download client);
+// tests swap in a fake.
 #ifndef ORVEL_PLATFORM_PLATFORM_H_
 #define ORVEL_PLATFORM_PLATFORM_H_
 
@@ -14,9 +15,18 @@ namespace orvel {
 
 // How downloads reach the store. Host names may carry a port (127.0.0.1:8443).
 struct DownloadSettings {
+  // The longest time-out, about 24 days, that both clients can take: libcurl
+  // refuses more than INT_MAX / 1000 seconds, and WinINet counts milliseconds
+  // in 32 bits. The clients take a longer one as this.
+  static constexpr long kLongestTimeoutSeconds = 2147483;
+  static constexpr long WithinLongestTimeout(long seconds) {
+    return seconds < kLongestTimeoutSeconds ? seconds : kLongestTimeoutSeconds;
+  }
+
   std::string ca_file;              // empty: the system's certificate store
   long connect_timeout_seconds = 15;
   long timeout_seconds = 60;        // the whole request, body included
+  int max_redirects = 10;           // one more ends the download as failed
   // Asked now and then while a transfer waits; true abandons it. Unset: the
   // transfer is never abandoned.
   std::function<bool()> stop_requested;

@@ -1,6 +1,6 @@
 // The platform on Linux and other POSIX systems: dlopen for modules, libcurl
-// for downloads, standard error for message boxes, signals for stop requests.
-#include <curl/curl.h>
+// for downloads (download_posix.cpp), standard error for message boxes,
+// signals for stop requests.
 #include <dlfcn.h>
 #include <limits.h>
 #include <signal.h>
@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/download.h"
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
 #include "platform/utf8_from_shift_jis.h"
@@ -34,123 +34,6 @@ std::string FolderOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-
-// What the callbacks of one transfer share.
-struct Transfer {
-  FILE* file;
-  std::uint64_t bytes;
-  const DownloadSettings* settings;
-};
-
-size_t WriteToFile(char* data, size_t size, size_t count, void* transfer_data) {
-  auto* transfer = static_cast<Transfer*>(transfer_data);
-  const size_t written = std::fwrite(data, size, count, transfer->file) * size;
-  transfer->bytes += written;
-  return written;
-}
-
-int TakeStopRequest(void* transfer_data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* transfer = static_cast<const Transfer*>(transfer_data);
-  return transfer->settings->stop_requested && transfer->settings->stop_requested() ? 1 : 0;
-}
-
-DownloadFailure FailureOf(CURLcode code) {
-  switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-      return DownloadFailure::kTimeOut;
-    case CURLE_COULDNT_CONNECT:
-      return DownloadFailure::kRefused;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return DownloadFailure::kNameNotResolved;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CONNECT_ERROR:
-      return DownloadFailure::kTlsCertificate;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_TOO_MANY_REDIRECTS:
-      return DownloadFailure::kRedirectRefused;
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-      return DownloadFailure::kBodyCutShort;
-    case CURLE_ABORTED_BY_CALLBACK:
-      return DownloadFailure::kStopped;
-    default:
-      return DownloadFailure::kOther;
-  }
-}
-
-class CurlDownloader : public Downloader {
- public:
-  explicit CurlDownloader(const DownloadSettings& settings) : settings_(settings) {
-    static std::once_flag global_init;
-    std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    handle_ = curl_easy_init();
-  }
-  ~CurlDownloader() override {
-    if (handle_ != nullptr) curl_easy_cleanup(handle_);
-  }
-
-  DownloadResult Download(const std::string& url, const std::string& path) override {
-    DownloadResult outcome;
-    if (handle_ == nullptr) return outcome;
-    // A stop requested just before the request is not worth a connection.
-    if (settings_.stop_requested && settings_.stop_requested()) {
-      outcome.failure = DownloadFailure::kStopped;
-      return outcome;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return outcome;
-    Transfer transfer{file, 0, &settings_};
-    // The same handle for every request keeps its connection alive.
-    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, settings_.connect_timeout_seconds);
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT, settings_.timeout_seconds);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings_.ca_file.empty()) {
-      curl_easy_setopt(handle_, CURLOPT_CAINFO, settings_.ca_file.c_str());
-    }
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &transfer);
-    // The progress callback is what sees a stop request while a slow store
-    // keeps the transfer waiting.
-    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, TakeStopRequest);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, settings_.stop_requested ? 0L : 1L);
-    CURLcode result = curl_easy_perform(handle_);
-    long status = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-    bool written = std::fflush(file) == 0 && !std::ferror(file);
-    written = std::fclose(file) == 0 && written;
-    outcome.status = static_cast<int>(status);
-    outcome.bytes = transfer.bytes;
-    if (result != CURLE_OK) {
-      outcome.failure = FailureOf(result);
-    } else if (status <= 0) {
-      outcome.failure = DownloadFailure::kOther;
-    } else if (status >= 400) {
-      outcome.failure = DownloadFailure::kHttpStatus;
-    } else if (!written) {
-      outcome.failure = DownloadFailure::kOther;
-    } else {
-      outcome.failure = DownloadFailure::kNone;
-    }
-    if (!outcome.ok()) unlink(path.c_str());
-    return outcome;
-  }
-
- private:
-  DownloadSettings settings_;
-  CURL* handle_ = nullptr;
-};
 
 class PosixPlatform : public Platform {
  public:
@@ -188,7 +71,7 @@ class PosixPlatform : public Platform {
   }
 
   std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings) override {
-    return std::make_unique<CurlDownloader>(settings);
+    return OpenSystemDownloader(settings);
   }
 
   void ShowErrorMessage(std::string_view text) override { Show(text); }

@@ -3,6 +3,8 @@
 #include <cfenv>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/platform.h"
 #include "plugin/batch_run.h"
@@ -71,3 +73,11 @@ void ORVEL_STDCALL DownlaodFunc(const char* work_folder, const char* output_path
 }
 
 }  // extern "C"
+
+// The exports are what the host's binary interface says, in type and name.
+#define ORVEL_NAME_OF(function) std::string_view(#function)
+static_assert(std::is_same_v<decltype(&funcGetInfo), orvel::GetInfoFunction>);
+static_assert(ORVEL_NAME_OF(funcGetInfo) == orvel::kGetInfoExportName);
+static_assert(std::is_same_v<decltype(&DownlaodFunc), orvel::DownloadFunction>);
+static_assert(ORVEL_NAME_OF(DownlaodFunc) == orvel::kDownloadExportName);
+#undef ORVEL_NAME_OF

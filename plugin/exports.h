@@ -1,10 +1,11 @@
-// The two functions that the host looks up in the plug-in library.
+// The two functions that the host looks up in the plug-in library; their
+// types and names are those of common/host_interface.h.
 #ifndef ORVEL_PLUGIN_EXPORTS_H_
 #define ORVEL_PLUGIN_EXPORTS_H_
 
 #include <cstdint>
 
-#include "common/calling_convention.h"
+#include "common/host_interface.h"
 
 #if defined(_WIN32)
 #define ORVEL_EXPORT __declspec(dllexport)

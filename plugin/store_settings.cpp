@@ -1,5 +1,6 @@
 #include "plugin/store_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -27,12 +28,19 @@ class SettingSources {
     return platform_.ReadIniString(ini_path_, section, key, default_value);
   }
 
+  // A large number is the longest time-out, whatever its size: `long` has
+  // 32 bits on Windows, and both builds must take the same value.
   long Seconds(const char* variable, const char* key, long default_value) const {
     std::string text = Value(variable, key, std::string());
-    long seconds = 0;
+    long long seconds = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    bool whole = error == std::errc() && end == text.data() + text.size();
-    return whole && seconds > 0 ? seconds : default_value;
+    if (text.empty() || end != text.data() + text.size()) return default_value;
+    if (error == std::errc::result_out_of_range && text[0] != '-') {
+      return DownloadSettings::kLongestTimeoutSeconds;
+    }
+    if (error != std::errc() || seconds <= 0) return default_value;
+    return static_cast<long>(
+        std::min<long long>(seconds, DownloadSettings::kLongestTimeoutSeconds));
   }
 
  private:

@@ -19,7 +19,8 @@ struct StoreSettings {
 // ORVEL_STORE_HOST, ORVEL_IMAGE_HOST, ORVEL_CA_FILE, ORVEL_CONNECT_TIMEOUT_S
 // and ORVEL_TIMEOUT_S; else section "Store" of orvel.ini, keys "Host",
 // "ImageHost", "CAFile", "ConnectTimeout" and "Timeout". A time-out that is
-// not a whole number of seconds above 0 keeps its default.
+// not a whole number of seconds above 0 keeps its default; one above
+// DownloadSettings::kLongestTimeoutSeconds is taken as that.
 StoreSettings LoadStoreSettings(Platform& platform);
 
 // The outcome log's path as configured (ORVEL_LOG, else key "File" of

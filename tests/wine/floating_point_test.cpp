@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <string>
 
-using GetInfo = void(__stdcall*)(int, char*, char*, char*, char*, char*, int);
-using Download = void(__stdcall*)(const char*, const char*, const char*);
+#include "common/host_interface.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -23,10 +22,10 @@ int main(int argc, char** argv) {
     std::printf("cannot load %s\n", argv[1]);
     return 1;
   }
-  auto get_info = reinterpret_cast<GetInfo>(
-      reinterpret_cast<void*>(GetProcAddress(plugin, "funcGetInfo")));
-  auto download = reinterpret_cast<Download>(
-      reinterpret_cast<void*>(GetProcAddress(plugin, "DownlaodFunc")));
+  auto get_info = reinterpret_cast<orvel::GetInfoFunction>(
+      reinterpret_cast<void*>(GetProcAddress(plugin, orvel::kGetInfoExportName)));
+  auto download = reinterpret_cast<orvel::DownloadFunction>(
+      reinterpret_cast<void*>(GetProcAddress(plugin, orvel::kDownloadExportName)));
   if (get_info == nullptr || download == nullptr) {
     std::printf("the exports are missing\n");
     return 1;
@@ -45,11 +44,11 @@ int main(int argc, char** argv) {
 
   char texts[5][64];
   get_info(0, texts[0], texts[1], texts[2], texts[3], texts[4], sizeof(texts[0]));
-  check("funcGetInfo");
+  check(orvel::kGetInfoExportName);
   std::string work = std::string(argv[2]) + "\\";
   std::string output = work + "books.csv";
   download(work.c_str(), output.c_str(), "9784000000017\r\n");
-  check("DownlaodFunc");
+  check(orvel::kDownloadExportName);
   FreeLibrary(plugin);
   std::printf("%d passed, %d failed\n", 2 - failures, failures);
   return failures == 0 ? 0 : 1;

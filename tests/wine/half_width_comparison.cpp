@@ -15,12 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/wine/hex_bytes.h"
 #include "text/text_helpers.h"
 #include "text/text.h"
 
 namespace {
 
 using orvel::operator""_sj;
+using orvel::testing_support::Hex;
 
 enum class Difference {
   kNone,
@@ -108,17 +110,6 @@ Difference Classify(std::string_view character, std::string_view system) {
     return Difference::kResultNotHalfWidth;
   }
   return Difference::kUnexplained;
-}
-
-std::string Hex(std::string_view bytes) {
-  std::string text;
-  char part[4];
-  for (char byte : bytes) {
-    std::snprintf(part, sizeof(part), "%s%02X", text.empty() ? "" : " ",
-                  static_cast<unsigned char>(byte));
-    text += part;
-  }
-  return text.empty() ? "(empty)" : text;
 }
 
 struct Tally {

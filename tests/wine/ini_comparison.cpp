@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "platform/ini_reader.h"
+#include "tests/wine/hex_bytes.h"
 #include "text/text.h"
 
 namespace {
 
 using orvel::operator""_sj;
+using orvel::testing_support::Hex;
 using namespace std::string_literals;
 
 struct Query {
@@ -123,17 +125,6 @@ const DeliberateDifference kDeliberateDifferences[] = {
        return system.size() == ours.size() && ToUnicode(system) == ToUnicode(ours);
      }},
 };
-
-std::string Hex(std::string_view bytes) {
-  std::string text;
-  char part[4];
-  for (char byte : bytes) {
-    std::snprintf(part, sizeof(part), "%s%02X", text.empty() ? "" : " ",
-                  static_cast<unsigned char>(byte));
-    text += part;
-  }
-  return text.empty() ? "(empty)" : text;
-}
 
 std::string Shown(std::string_view bytes) {
   if (bytes.size() > 40) {

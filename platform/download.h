@@ -1,0 +1,16 @@
+// The system's download client behind Platform::OpenDownloader: libcurl on
+// POSIX (download_posix.cpp), WinINet on Windows (download_windows.cpp).
+#ifndef ORVEL_PLATFORM_DOWNLOAD_H_
+#define ORVEL_PLATFORM_DOWNLOAD_H_
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace orvel {
+
+std::unique_ptr<Downloader> OpenSystemDownloader(const DownloadSettings& settings);
+
+}  // namespace orvel
+
+#endif  // ORVEL_PLATFORM_DOWNLOAD_H_

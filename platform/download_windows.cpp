@@ -1,0 +1,351 @@
+// The download client on Windows: WinINet, one session for a run, each send
+// on a thread of its own so that the whole request keeps to its time-out.
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/download.h"
+#include "platform/file_windows.h"
+
+namespace orvel {
+
+namespace {
+
+// As on POSIX, a URL with a space or a control character in it is refused,
+// not sent with the character percent-encoded.
+bool IsHttpUrl(std::string_view url) {
+  for (unsigned char byte : url) {
+    if (byte <= 0x20 || byte == 0x7F) return false;
+  }
+  auto starts_with = [&](std::string_view prefix) {
+    return url.size() >= prefix.size() &&
+           CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, url.data(),
+                          static_cast<int>(prefix.size()), prefix.data(),
+                          static_cast<int>(prefix.size())) == CSTR_EQUAL;
+  };
+  return starts_with("http://") || starts_with("https://");
+}
+
+// No cache, no cookies, no dialogs. Redirects are followed here, not by
+// WinINet, so that only http and https targets are followed.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                                INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
+                                INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                                INTERNET_FLAG_KEEP_CONNECTION;
+
+// The parts of an http or https URL that a request needs.
+struct UrlParts {
+  std::string host;
+  INTERNET_PORT port = 0;
+  std::string target;  // path and query
+  bool secure = false;
+};
+
+bool CrackUrl(const std::string& url, UrlParts* parts) {
+  char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
+  URL_COMPONENTSA components = {};
+  components.dwStructSize = sizeof(components);
+  components.lpszHostName = host;
+  components.dwHostNameLength = sizeof(host);
+  components.dwUrlPathLength = 1;  // pointers into `url`
+  components.dwExtraInfoLength = 1;
+  if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) {
+    return false;
+  }
+  if (components.nScheme != INTERNET_SCHEME_HTTP && components.nScheme != INTERNET_SCHEME_HTTPS) {
+    return false;
+  }
+  parts->host = host;
+  parts->port = components.nPort;
+  parts->secure = components.nScheme == INTERNET_SCHEME_HTTPS;
+  parts->target.assign(components.lpszUrlPath != nullptr ? components.lpszUrlPath : "",
+                       components.dwUrlPathLength);
+  if (components.lpszExtraInfo != nullptr) {
+    parts->target.append(components.lpszExtraInfo, components.dwExtraInfoLength);
+  }
+  if (parts->target.empty()) parts->target = "/";
+  return !parts->host.empty();
+}
+
+// Held by the download and by a sending thread: the last to let go deletes
+// it, so a send left behind at its deadline never uses closed handles.
+class ReferenceCounted {
+ public:
+  ReferenceCounted(const ReferenceCounted&) = delete;
+  ReferenceCounted& operator=(const ReferenceCounted&) = delete;
+
+  void AddReference() { InterlockedIncrement(&references_); }
+  void Release() {
+    if (InterlockedDecrement(&references_) == 0) delete this;
+  }
+
+ protected:
+  ReferenceCounted() = default;
+  virtual ~ReferenceCounted() = default;
+
+ private:
+  LONG references_ = 1;
+};
+
+// The run's WinINet session, shared with the requests made on it: a send
+// left behind at its deadline may still be using it when the run ends.
+class Session : public ReferenceCounted {
+ public:
+  Session()
+      : handle_(InternetOpenA("Orvel", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {}
+
+  HINTERNET handle() const { return handle_; }
+
+ private:
+  ~Session() override {
+    if (handle_ != nullptr) InternetCloseHandle(handle_);
+  }
+
+  HINTERNET handle_;
+};
+
+// One request on the run's session: its connection and request handles, and
+// the outcome of sending it. Held by the download and, while it sends, by
+// the sending thread.
+class Request : public ReferenceCounted {
+ public:
+  Request(Session* session, const UrlParts& url) : session_(session) {
+    session_->AddReference();
+    connection_ = InternetConnectA(session->handle(), url.host.c_str(), url.port, nullptr,
+                                   nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    if (connection_ == nullptr) return;
+    DWORD flags = kRequestFlags | (url.secure ? INTERNET_FLAG_SECURE : 0);
+    handle_ = HttpOpenRequestA(connection_, "GET", url.target.c_str(), nullptr, nullptr,
+                               nullptr, flags, 0);
+  }
+
+  HINTERNET handle() const { return handle_; }
+
+  // Sends the request and waits for the answer's headers until the
+  // deadline. The send runs on a thread of its own because under Wine the
+  // TLS handshake has no time-out: a store that accepts the connection and
+  // never answers the handshake would hold the run for ever. A send still
+  // running at the deadline is left to end by itself; its thread keeps the
+  // request, the session and this module loaded until then.
+  bool SendUntil(ULONGLONG deadline) {
+    ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return false;
+    finished_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HMODULE module = nullptr;
+    if (finished_ == nullptr ||
+        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCSTR>(&SendingThread), &module)) {
+      return Send();
+    }
+    AddReference();
+    sending_module_ = module;
+    HANDLE thread = CreateThread(nullptr, 0, &SendingThread, this, 0, nullptr);
+    if (thread == nullptr) {
+      sending_module_ = nullptr;
+      FreeLibrary(module);
+      Release();
+      return Send();
+    }
+    CloseHandle(thread);
+    if (WaitForSingleObject(finished_, static_cast<DWORD>(deadline - now)) != WAIT_OBJECT_0) {
+      return false;
+    }
+    return sent_;
+  }
+
+ private:
+  ~Request() override {
+    if (handle_ != nullptr) InternetCloseHandle(handle_);
+    if (connection_ != nullptr) InternetCloseHandle(connection_);
+    if (finished_ != nullptr) CloseHandle(finished_);
+    session_->Release();
+  }
+
+  bool Send() { return HttpSendRequestA(handle_, nullptr, 0, nullptr, 0) != 0; }
+
+  static DWORD WINAPI SendingThread(void* parameter) {
+    auto* request = static_cast<Request*>(parameter);
+    HMODULE module = request->sending_module_;
+    request->sent_ = request->Send();
+    SetEvent(request->finished_);
+    request->Release();
+    FreeLibraryAndExitThread(module, 0);
+  }
+
+  Session* session_;
+  HINTERNET connection_ = nullptr;
+  HINTERNET handle_ = nullptr;
+  HANDLE finished_ = nullptr;
+  HMODULE sending_module_ = nullptr;
+  bool sent_ = false;
+};
+
+// Holds the download's reference to a request.
+class RequestReference {
+ public:
+  explicit RequestReference(Request* request) : request_(request) {}
+  ~RequestReference() { request_->Release(); }
+  RequestReference(const RequestReference&) = delete;
+  RequestReference& operator=(const RequestReference&) = delete;
+
+  Request* operator->() const { return request_; }
+
+ private:
+  Request* request_;
+};
+
+class WinInetDownloader : public Downloader {
+ public:
+  explicit WinInetDownloader(const DownloadSettings& settings)
+      : settings_(settings), session_(new Session()) {
+    if (session_->handle() != nullptr) {
+      // In 64 bits and within the longest time-out: `long` is 32 bits here,
+      // and seconds times 1000 would overflow above about 24 days.
+      SetTimeout(session_->handle(), INTERNET_OPTION_CONNECT_TIMEOUT,
+                 1000LL * DownloadSettings::WithinLongestTimeout(
+                              settings_.connect_timeout_seconds));
+    }
+  }
+  ~WinInetDownloader() override { session_->Release(); }
+
+  // Every way of failing removes the file, not only a failed body: whatever
+  // an earlier download left at `path` must not pass for this answer.
+  bool Download(const std::string& url, const std::string& path) override {
+    bool stored = Fetch(url, path);
+    if (!stored) DeleteFileA(path.c_str());
+    return stored;
+  }
+
+ private:
+  bool Fetch(const std::string& url, const std::string& path) {
+    if (session_->handle() == nullptr) return false;
+    // The time-out covers the whole request, redirects and body included.
+    // Within the longest time-out, the time left always fits the 32-bit
+    // milliseconds of the send, receive and wait time-outs.
+    const ULONGLONG deadline =
+        GetTickCount64() +
+        1000ULL * DownloadSettings::WithinLongestTimeout(settings_.timeout_seconds);
+    std::string current = url;
+    for (int redirects = 0;; ++redirects) {
+      UrlParts parts;
+      if (!IsHttpUrl(current) || !CrackUrl(current, &parts)) return false;
+      RequestReference request(new Request(session_, parts));
+      if (request->handle() == nullptr || !SetRemainingTime(request->handle(), deadline) ||
+          !request->SendUntil(deadline)) {
+        return false;
+      }
+      DWORD status = StatusOf(request->handle());
+      std::string location;
+      if (status >= 300 && status < 400 && LocationOf(request->handle(), &location)) {
+        if (redirects == settings_.max_redirects) return false;
+        current = Resolve(current, location);
+        continue;
+      }
+      return status > 0 && status < 400 && StoreBody(request->handle(), path, deadline);
+    }
+  }
+
+  static void SetTimeout(HINTERNET handle, DWORD option, long long milliseconds) {
+    DWORD value = static_cast<DWORD>(std::max<long long>(1, milliseconds));
+    InternetSetOptionA(handle, option, &value, sizeof(value));
+  }
+
+  // Sends and receives may wait only as long as the request has left; false
+  // when nothing is left.
+  static bool SetRemainingTime(HINTERNET request, ULONGLONG deadline) {
+    ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return false;
+    SetTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, static_cast<long long>(deadline - now));
+    SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, static_cast<long long>(deadline - now));
+    return true;
+  }
+
+  static DWORD StatusOf(HINTERNET request) {
+    DWORD status = 0;
+    DWORD size = sizeof(status);
+    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                        &size, nullptr)) {
+      return 0;
+    }
+    return status;
+  }
+
+  static bool HeaderOf(HINTERNET request, DWORD header, std::string* value) {
+    DWORD size = 256;
+    for (;;) {
+      value->assign(size, '\0');
+      if (HttpQueryInfoA(request, header, value->data(), &size, nullptr)) {
+        value->resize(size);
+        return true;
+      }
+      if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    }
+  }
+
+  static bool LocationOf(HINTERNET request, std::string* location) {
+    return HeaderOf(request, HTTP_QUERY_LOCATION, location) && !location->empty();
+  }
+
+  // A relative Location is taken relative to the URL that answered.
+  static std::string Resolve(const std::string& base, const std::string& location) {
+    DWORD size = static_cast<DWORD>(base.size() + location.size() + 64);
+    for (;;) {
+      std::string combined(size, '\0');
+      if (InternetCombineUrlA(base.c_str(), location.c_str(), combined.data(), &size,
+                              ICU_NO_ENCODE)) {
+        combined.resize(size);
+        return combined;
+      }
+      if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return location;
+    }
+  }
+
+  // The body into the file; false when it could not be read whole within
+  // the time-out, fell short of its announced length, or was not written.
+  bool StoreBody(HINTERNET request, const std::string& path, ULONGLONG deadline) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    unsigned long long received = 0;
+    bool complete = false;
+    char buffer[16384];
+    while (SetRemainingTime(request, deadline)) {
+      DWORD count = 0;
+      if (!InternetReadFile(request, buffer, sizeof(buffer), &count)) break;
+      if (count == 0) {
+        complete = true;
+        break;
+      }
+      if (!WriteAll(file, std::string_view(buffer, count))) break;
+      received += count;
+    }
+    bool closed = CloseHandle(file) != 0;
+    return complete && closed && HasAnnouncedLength(request, received);
+  }
+
+  // A body cut short ends like a whole one; its Content-Length tells.
+  static bool HasAnnouncedLength(HINTERNET request, unsigned long long received) {
+    std::string length;
+    if (!HeaderOf(request, HTTP_QUERY_CONTENT_LENGTH, &length)) return true;
+    char* end = nullptr;
+    unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
+    if (end == length.c_str()) return true;
+    return announced == received;
+  }
+
+  DownloadSettings settings_;
+  Session* session_;
+};
+
+}  // namespace
+
+std::unique_ptr<Downloader> OpenSystemDownloader(const DownloadSettings& settings) {
+  return std::make_unique<WinInetDownloader>(settings);
+}
+
+}  // namespace orvel
