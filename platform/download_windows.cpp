@@ -4,6 +4,8 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -72,6 +74,33 @@ bool CrackUrl(const std::string& url, UrlParts* parts) {
   return !parts->host.empty();
 }
 
+// WinINet's errors as the few causes the run reports.
+DownloadFailure FailureOfError(DWORD error) {
+  switch (error) {
+    case ERROR_INTERNET_TIMEOUT:
+      return DownloadFailure::kTimeOut;
+    case ERROR_INTERNET_CANNOT_CONNECT:
+      return DownloadFailure::kRefused;
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+      return DownloadFailure::kNameNotResolved;
+    case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+    case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+    case ERROR_INTERNET_INVALID_CA:
+    case ERROR_INTERNET_SEC_CERT_ERRORS:
+    case ERROR_INTERNET_SEC_CERT_NO_REV:
+    case ERROR_INTERNET_SEC_CERT_REV_FAILED:
+    case ERROR_INTERNET_SEC_INVALID_CERT:
+    case ERROR_INTERNET_SEC_CERT_REVOKED:
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+      return DownloadFailure::kTlsCertificate;
+    default:
+      return DownloadFailure::kOther;
+  }
+}
+
+// How often a wait for the store asks whether a stop was requested.
+constexpr DWORD kStopPollMilliseconds = 100;
+
 // Held by the download and by a sending thread: the last to let go deletes
 // it, so a send left behind at its deadline never uses closed handles.
 class ReferenceCounted {
@@ -132,15 +161,18 @@ class Request : public ReferenceCounted {
   // never answers the handshake would hold the run for ever. A send still
   // running at the deadline is left to end by itself; its thread keeps the
   // request, the session and this module loaded until then.
-  bool SendUntil(ULONGLONG deadline) {
-    ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return false;
+  //
+  // While it waits, `stop_requested` is asked every few tenths of a second
+  // (it also lets the thread's window messages through); a stop leaves the
+  // send behind like a deadline does.
+  DownloadFailure SendUntil(ULONGLONG deadline, const std::function<bool()>& stop_requested) {
+    if (GetTickCount64() >= deadline) return DownloadFailure::kTimeOut;
     finished_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HMODULE module = nullptr;
     if (finished_ == nullptr ||
         !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                             reinterpret_cast<LPCSTR>(&SendingThread), &module)) {
-      return Send();
+      return SendHere();
     }
     AddReference();
     sending_module_ = module;
@@ -149,13 +181,20 @@ class Request : public ReferenceCounted {
       sending_module_ = nullptr;
       FreeLibrary(module);
       Release();
-      return Send();
+      return SendHere();
     }
     CloseHandle(thread);
-    if (WaitForSingleObject(finished_, static_cast<DWORD>(deadline - now)) != WAIT_OBJECT_0) {
-      return false;
+    for (;;) {
+      const ULONGLONG now = GetTickCount64();
+      if (now >= deadline) return DownloadFailure::kTimeOut;
+      const DWORD wait = stop_requested
+                             ? static_cast<DWORD>(std::min<ULONGLONG>(kStopPollMilliseconds,
+                                                                      deadline - now))
+                             : static_cast<DWORD>(deadline - now);
+      if (WaitForSingleObject(finished_, wait) == WAIT_OBJECT_0) break;
+      if (stop_requested && stop_requested()) return DownloadFailure::kStopped;
     }
-    return sent_;
+    return sent_ ? DownloadFailure::kNone : FailureOfError(send_error_);
   }
 
  private:
@@ -166,12 +205,20 @@ class Request : public ReferenceCounted {
     session_->Release();
   }
 
-  bool Send() { return HttpSendRequestA(handle_, nullptr, 0, nullptr, 0) != 0; }
+  void Send() {
+    sent_ = HttpSendRequestA(handle_, nullptr, 0, nullptr, 0) != 0;
+    send_error_ = sent_ ? 0 : GetLastError();
+  }
+
+  DownloadFailure SendHere() {
+    Send();
+    return sent_ ? DownloadFailure::kNone : FailureOfError(send_error_);
+  }
 
   static DWORD WINAPI SendingThread(void* parameter) {
     auto* request = static_cast<Request*>(parameter);
     HMODULE module = request->sending_module_;
-    request->sent_ = request->Send();
+    request->Send();
     SetEvent(request->finished_);
     request->Release();
     FreeLibraryAndExitThread(module, 0);
@@ -183,6 +230,7 @@ class Request : public ReferenceCounted {
   HANDLE finished_ = nullptr;
   HMODULE sending_module_ = nullptr;
   bool sent_ = false;
+  DWORD send_error_ = 0;  // GetLastError of a failed send, from its thread
 };
 
 // Holds the download's reference to a request.
@@ -215,15 +263,21 @@ class WinInetDownloader : public Downloader {
 
   // Every way of failing removes the file, not only a failed body: whatever
   // an earlier download left at `path` must not pass for this answer.
-  bool Download(const std::string& url, const std::string& path) override {
-    bool stored = Fetch(url, path);
-    if (!stored) DeleteFileA(path.c_str());
-    return stored;
+  DownloadResult Download(const std::string& url, const std::string& path) override {
+    DownloadResult result = Fetch(url, path);
+    if (!result.ok()) DeleteFileA(path.c_str());
+    return result;
   }
 
  private:
-  bool Fetch(const std::string& url, const std::string& path) {
-    if (session_->handle() == nullptr) return false;
+  DownloadResult Fetch(const std::string& url, const std::string& path) {
+    DownloadResult result;
+    if (session_->handle() == nullptr) return result;
+    // A stop requested just before the request is not worth a connection.
+    if (settings_.stop_requested && settings_.stop_requested()) {
+      result.failure = DownloadFailure::kStopped;
+      return result;
+    }
     // The time-out covers the whole request, redirects and body included.
     // Within the longest time-out, the time left always fits the 32-bit
     // milliseconds of the send, receive and wait time-outs.
@@ -233,20 +287,39 @@ class WinInetDownloader : public Downloader {
     std::string current = url;
     for (int redirects = 0;; ++redirects) {
       UrlParts parts;
-      if (!IsHttpUrl(current) || !CrackUrl(current, &parts)) return false;
-      RequestReference request(new Request(session_, parts));
-      if (request->handle() == nullptr || !SetRemainingTime(request->handle(), deadline) ||
-          !request->SendUntil(deadline)) {
-        return false;
+      if (!IsHttpUrl(current) || !CrackUrl(current, &parts)) {
+        // Only the store's redirect can lead elsewhere than http or https.
+        result.failure =
+            redirects > 0 ? DownloadFailure::kRedirectRefused : DownloadFailure::kOther;
+        return result;
       }
-      DWORD status = StatusOf(request->handle());
+      RequestReference request(new Request(session_, parts));
+      if (request->handle() == nullptr) return result;
+      if (!SetRemainingTime(request->handle(), deadline)) {
+        result.failure = DownloadFailure::kTimeOut;
+        return result;
+      }
+      result.failure = request->SendUntil(deadline, settings_.stop_requested);
+      if (!result.ok()) return result;
+      const DWORD status = StatusOf(request->handle());
+      result.status = static_cast<int>(status);
       std::string location;
       if (status >= 300 && status < 400 && LocationOf(request->handle(), &location)) {
-        if (redirects == settings_.max_redirects) return false;
+        if (redirects == settings_.max_redirects) {
+          result.failure = DownloadFailure::kRedirectRefused;
+          return result;
+        }
         current = Resolve(current, location);
         continue;
       }
-      return status > 0 && status < 400 && StoreBody(request->handle(), path, deadline);
+      if (status == 0) {
+        result.failure = DownloadFailure::kOther;
+      } else if (status >= 400) {
+        result.failure = DownloadFailure::kHttpStatus;
+      } else {
+        result.failure = StoreBody(request->handle(), path, deadline, &result.bytes);
+      }
+      return result;
     }
   }
 
@@ -305,27 +378,45 @@ class WinInetDownloader : public Downloader {
     }
   }
 
-  // The body into the file; false when it could not be read whole within
-  // the time-out, fell short of its announced length, or was not written.
-  bool StoreBody(HINTERNET request, const std::string& path, ULONGLONG deadline) {
+  // The body into the file, its length counted in `received`; a failure
+  // when it could not be read whole within the time-out, fell short of its
+  // announced length, or was not written.
+  DownloadFailure StoreBody(HINTERNET request, const std::string& path, ULONGLONG deadline,
+                            std::uint64_t* received) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    unsigned long long received = 0;
-    bool complete = false;
+    if (file == INVALID_HANDLE_VALUE) return DownloadFailure::kOther;
+    DownloadFailure failure = DownloadFailure::kTimeOut;  // when the time runs out
     char buffer[16384];
     while (SetRemainingTime(request, deadline)) {
-      DWORD count = 0;
-      if (!InternetReadFile(request, buffer, sizeof(buffer), &count)) break;
-      if (count == 0) {
-        complete = true;
+      if (settings_.stop_requested && settings_.stop_requested()) {
+        failure = DownloadFailure::kStopped;
         break;
       }
-      if (!WriteAll(file, std::string_view(buffer, count))) break;
-      received += count;
+      DWORD count = 0;
+      if (!InternetReadFile(request, buffer, sizeof(buffer), &count)) {
+        const DWORD error = GetLastError();
+        failure = error == ERROR_INTERNET_TIMEOUT ? DownloadFailure::kTimeOut
+                                                  : DownloadFailure::kBodyCutShort;
+        break;
+      }
+      if (count == 0) {
+        failure = DownloadFailure::kNone;
+        break;
+      }
+      if (!WriteAll(file, std::string_view(buffer, count))) {
+        failure = DownloadFailure::kOther;
+        break;
+      }
+      *received += count;
     }
-    bool closed = CloseHandle(file) != 0;
-    return complete && closed && HasAnnouncedLength(request, received);
+    if (CloseHandle(file) == 0 && failure == DownloadFailure::kNone) {
+      failure = DownloadFailure::kOther;
+    }
+    if (failure == DownloadFailure::kNone && !HasAnnouncedLength(request, *received)) {
+      failure = DownloadFailure::kBodyCutShort;
+    }
+    return failure;
   }
 
   // A body cut short ends like a whole one; its Content-Length tells.
