@@ -16,7 +16,7 @@ import threading
 import time
 import unittest
 
-from harness import REPOSITORY, SampleStore, korvane_path, run_korvane
+from harness import REPOSITORY, SampleStore, configuration, korvane_path, run_korvane
 from test_faults import mount_tmpfs, private_mounts_unavailable, unmount
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
@@ -33,11 +33,6 @@ PAGE_SIZE = 50 * MEGABYTE
 # Peak memory of a run over the 50 MB page, as a multiple of the page: the
 # page is held a few times over while it is converted and split into lines.
 PEAK_MEMORY_BOUND = 8
-
-# Whether the module may give itself a /tmp of its own; a runner whose
-# programs need the shared /tmp turns it off.
-PRIVATE_TMP = True
-
 
 def built_with_sanitizers():
     """The address sanitizer's shadow memory and quarantine make peak memory
@@ -157,7 +152,8 @@ class ResourceBoundsTest(unittest.TestCase):
         # they lie in /tmp themselves.
         inside_tmp = any(os.path.realpath(path).startswith("/tmp/")
                          for path in (REPOSITORY, korvane_path()))
-        cls.private_tmp = PRIVATE_TMP and not inside_tmp and not private_mounts_unavailable()
+        cls.private_tmp = (configuration().private_tmp and not inside_tmp
+                           and not private_mounts_unavailable())
         if cls.private_tmp:
             mount_tmpfs("/tmp", "mode=1777")
             cls.addClassCleanup(unmount, "/tmp")
