@@ -25,7 +25,7 @@ import urllib.parse
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SERVER = os.path.join(REPOSITORY, "tests", "sample_store", "server.py")
-PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+PYTHON = sys.executable  # the store and the fixture scripts need only the standard library
 
 # A run uses the host's own folder and whatever Setting.ini is there.
 KEEP_HOST_FOLDER = object()
