@@ -25,6 +25,9 @@ import urllib.parse
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SERVER = os.path.join(REPOSITORY, "tests", "sample_store", "server.py")
+# The sample dictionaries, made from their sources by the scripts beside them.
+SAMPLE_WORK = os.path.join(REPOSITORY, "tests", "sample_store", "work")
+SAMPLE_DICTIONARIES = ("AuthDB.dat", "LabelsDB.dat", "PubDB.dat")
 PYTHON = sys.executable  # the store and the fixture scripts need only the standard library
 
 # A run uses the host's own folder and whatever Setting.ini is there.
@@ -218,6 +221,41 @@ class SampleStore:
     def targets(self):
         """The request targets the store has seen, in order."""
         return [entry["target"] for entry in self.stats()["log"]]
+
+
+class StoreTestCase(unittest.TestCase):
+    """Tests against one sample store of the class's own (`store`), each
+    test with its counters and faults reset and a fresh folder (`folder`)
+    holding its work folder (`work`), which starts with the sample
+    dictionaries named in DICTIONARIES."""
+
+    DICTIONARIES = ()
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.store = cls.start_store()
+
+    @classmethod
+    def start_store(cls, **options):
+        """The class's store, stopped when the class is done; `options` go to
+        SampleStore."""
+        store = SampleStore(**options).__enter__()
+        cls.addClassCleanup(store.__exit__, None, None, None)
+        return store
+
+    def setUp(self):
+        super().setUp()
+        self.store.reset()
+        self.folder = tempfile.mkdtemp(prefix="e2e-work-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.work = os.path.join(self.folder, "work")
+        os.mkdir(self.work)
+        self.copy_dictionaries(self.DICTIONARIES)
+
+    def copy_dictionaries(self, names):
+        for name in names:
+            shutil.copy(os.path.join(SAMPLE_WORK, name), self.work)
 
 
 @dataclasses.dataclass

@@ -2,11 +2,9 @@
 run requests, what it shows, and which files it leaves."""
 
 import os
-import shutil
-import tempfile
 import unittest
 
-from harness import SampleStore, closed_port, run_korvane
+from harness import StoreTestCase, closed_port, run_korvane
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
 NO_CODES = "検索するISBNを取得できませんでした"
@@ -23,17 +21,7 @@ def search(code):
     return "/search?sitem=" + code
 
 
-class BatchRunTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.store = SampleStore().__enter__()
-        cls.addClassCleanup(cls.store.__exit__, None, None, None)
-
-    def setUp(self):
-        self.store.reset()
-        self.work = tempfile.mkdtemp(prefix="e2e-work-")
-        self.addCleanup(shutil.rmtree, self.work, True)
-
+class BatchRunTest(StoreTestCase):
     def run_codes(self, codes, **options):
         options.setdefault("store", self.store)
         run = run_korvane(codes, self.work, **options)

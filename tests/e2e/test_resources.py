@@ -6,17 +6,15 @@ The module gives itself a /tmp of its own when it can mount (root, in a mount
 namespace that nothing outside sees), so that the files of other programs
 never count as the run's."""
 
-import glob
 import os
 import re
 import resource
-import shutil
-import tempfile
 import threading
 import time
 import unittest
 
-from harness import REPOSITORY, SampleStore, configuration, korvane_path, run_korvane
+from harness import (REPOSITORY, SAMPLE_DICTIONARIES, StoreTestCase, configuration, korvane_path,
+                     run_korvane)
 from test_faults import mount_tmpfs, private_mounts_unavailable, unmount
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
@@ -145,7 +143,10 @@ def listing(folder, leave_out=None):
     return paths
 
 
-class ResourceBoundsTest(unittest.TestCase):
+class ResourceBoundsTest(StoreTestCase):
+    # The sample dictionaries, so that every code reads three files.
+    DICTIONARIES = SAMPLE_DICTIONARIES
+
     @classmethod
     def setUpClass(cls):
         # A /tmp of its own would hide the build and the sample store when
@@ -157,18 +158,7 @@ class ResourceBoundsTest(unittest.TestCase):
         if cls.private_tmp:
             mount_tmpfs("/tmp", "mode=1777")
             cls.addClassCleanup(unmount, "/tmp")
-        cls.store = SampleStore().__enter__()
-        cls.addClassCleanup(cls.store.__exit__, None, None, None)
-
-    def setUp(self):
-        self.store.reset()
-        self.folder = tempfile.mkdtemp(prefix="e2e-resources-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-        self.work = os.path.join(self.folder, "work")
-        os.mkdir(self.work)
-        # The sample dictionaries, so that every code reads three files.
-        for path in glob.glob(os.path.join(REPOSITORY, "tests", "sample_store", "work", "*.dat")):
-            shutil.copy(path, self.work)
+        super().setUpClass()  # the store, in that /tmp
 
     def test_peak_memory_over_a_50_mb_item_page(self):
         self.store.set_fault(ITEM_A, "large", size=PAGE_SIZE)
