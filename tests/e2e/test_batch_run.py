@@ -9,7 +9,7 @@ from harness import StoreTestCase, closed_port, run_korvane
 DOWNLOAD_FAILED = "ダウンロード失敗"
 NO_CODES = "検索するISBNを取得できませんでした"
 
-# Codes with a result page in tests/sample_store/pages/search/.
+# Codes with a result page in the sample store (tests/sample_store/README.md).
 BOOK_A = "9784000000017"  # one result, linking to the placeholder item page
 BOOK_B = "9784000000109"  # the same, for a second book of a run
 ISBN_10 = "4000000101"  # the same, found by its ISBN-10

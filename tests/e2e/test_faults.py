@@ -32,8 +32,8 @@ NO_WORK_FOLDER = "作業フォルダがありません\r\n"
 UNWRITABLE = " に書き込めません"
 UNREADABLE = " を読み込めません"
 
-# Good books: result pages in tests/sample_store/pages/search/ that link to
-# the placeholder item page.
+# Good books: result pages of the sample store that link to the placeholder
+# item page.
 BOOK_A = "9784000000017"
 BOOK_B = "9784000000109"
 ITEM_A = "/item/placeholder?l-id=search-c-item-text-01"  # both books' item request
