@@ -14,9 +14,14 @@ with the section break of fuzz/fuzz_support.h.
 import os
 import re
 import shutil
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(TOP, "tests", "sample_store"))
+
+import server as sample_store  # noqa: E402  (the one-result search pages it makes)
+
 PAGES = os.path.join(TOP, "tests", "sample_store", "pages")
 WORK = os.path.join(TOP, "tests", "sample_store", "work")
 SECTION_BREAK = b"\0--8<--\0"
@@ -37,8 +42,13 @@ def sections(*parts):
 
 
 def sample_page(folder, name):
-    """A sample store page as the store serves it."""
+    """A sample store page as the store serves it: a fixture file, or a
+    search page the store makes; None when there is neither."""
     path = os.path.join(PAGES, folder, name)
+    if not os.path.exists(path):
+        if folder != "search":
+            return None
+        return sample_store.result_page(name.rsplit(".", 1)[0], PLACEHOLDERS)
     with open(path, "rb") as file:
         raw = file.read()
     if name.endswith(".html"):
@@ -69,8 +79,9 @@ def sample_pages(folder, names):
     """The named sample pages that exist (others are still being written)."""
     found = []
     for name in names:
-        if os.path.exists(os.path.join(PAGES, folder, name)):
-            found.append((name.rsplit(".", 1)[0], sample_page(folder, name)))
+        page = sample_page(folder, name)
+        if page is not None:
+            found.append((name.rsplit(".", 1)[0], page))
     return found
 
 

@@ -5,11 +5,8 @@ and the columns of an output line."""
 import csv
 import io
 import os
-import shutil
-import tempfile
-import unittest
 
-from harness import SampleStore, run_korvane
+from harness import StoreTestCase, run_korvane
 
 UNEXPECTED_ERROR = "処理中にエラーが発生しました"
 UNREADABLE = " を読み込めません"
@@ -20,20 +17,16 @@ def columns(line):
     return next(csv.reader(io.StringIO(line.decode("cp932"))))
 
 
-class BookLinesTestCase(unittest.TestCase):
+class BookLinesTestCase(StoreTestCase):
     BOOKS = []  # (code, item page), in the order of the fixture's lines
     # One line a book: the output line decoded from Shift-JIS (Windows code
     # page 932), {{STORE}} for the store's host.
     EXPECTED_LINES = None
 
-    @classmethod
-    def setUpClass(cls):
-        cls.store = SampleStore().__enter__()
-        cls.addClassCleanup(cls.store.__exit__, None, None, None)
-
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="e2e-work-") + os.sep
-        self.addCleanup(shutil.rmtree, self.work, True)
+        super().setUp()
+        # As the host gives it: with the separator at its end.
+        self.work += os.sep
 
     def codes(self):
         return [code for code, _ in self.BOOKS]

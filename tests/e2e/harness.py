@@ -2,7 +2,8 @@
 korvane.exe run against it with the plug-in's settings pointed at it.
 
 KORVANE names korvane.exe (CTest sets it); without it the debug build's is
-used. The plug-in is the liborvel.so next to it.
+used. The plug-in is the liborvel.so next to it. A runner for another
+platform (tests/wine) gives the harness a HarnessConfig with `configure`.
 """
 
 import dataclasses
@@ -16,12 +17,18 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import typing
+import unittest
 import urllib.parse
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SERVER = os.path.join(REPOSITORY, "tests", "sample_store", "server.py")
-PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+# The sample dictionaries, made from their sources by the scripts beside them.
+SAMPLE_WORK = os.path.join(REPOSITORY, "tests", "sample_store", "work")
+SAMPLE_DICTIONARIES = ("AuthDB.dat", "LabelsDB.dat", "PubDB.dat")
+PYTHON = sys.executable  # the store and the fixture scripts need only the standard library
 
 # A run uses the host's own folder and whatever Setting.ini is there.
 KEEP_HOST_FOLDER = object()
@@ -29,18 +36,52 @@ KEEP_HOST_FOLDER = object()
 # The plug-in next to korvane.exe: the Linux build's or the Windows build's.
 PLUGIN_FILES = ("liborvel.so", "orvel.dll")
 
-# What the plug-in puts between the work folder and a file's name: "/" in
-# the Linux build; the runner of the Windows build sets "\\".
-HOST_SEPARATOR = "/"
+
+@dataclasses.dataclass
+class HarnessConfig:
+    """What the harness needs to know of the platform it runs korvane.exe on.
+    The default is the Linux build's. Harness functions read it when they are
+    called, so a module that imported them before `configure` follows it too."""
+    # korvane.exe; None: $KORVANE, or else the debug build's.
+    korvane: typing.Optional[str] = None
+    # What the plug-in puts between the work folder and a file's name.
+    separator: str = "/"
+    # Starts korvane.exe; takes subprocess.run's arguments.
+    run_program: typing.Callable = subprocess.run
+    # Called with each SampleStore once it answers.
+    store_started: typing.Optional[typing.Callable] = None
+    # The store's pages when a test names none; None: the store's own.
+    store_root: typing.Optional[str] = None
+    # Called after each run with the test's id, the output file's bytes
+    # (None when there is none) and the messages (UTF-8 bytes), both with the
+    # store's address and the run's folders named instead (see `normalised`).
+    record_run: typing.Optional[typing.Callable] = None
+    # Whether a module may give itself a /tmp of its own: not when the
+    # programs it runs talk through sockets in the shared one.
+    private_tmp: bool = True
+
+
+_config = HarnessConfig()
+
+
+def configure(config):
+    """Makes `config` the harness's configuration; returns the one before."""
+    global _config
+    previous, _config = _config, config
+    return previous
+
+
+def configuration():
+    return _config
 
 
 def work_file(work_dir, name=""):
     """A path as the plug-in forms it from the work folder it was given."""
-    return work_dir + HOST_SEPARATOR + name
+    return work_dir + _config.separator + name
 
 
 def korvane_path():
-    path = os.environ.get("KORVANE") or os.path.join(
+    path = _config.korvane or os.environ.get("KORVANE") or os.path.join(
         REPOSITORY, "build", "debug", "bin", "korvane.exe")
     if not os.path.isfile(path):
         raise RuntimeError("korvane.exe not found at %s (build first, or set KORVANE)" % path)
@@ -80,8 +121,9 @@ class SampleStore:
         self.log_file = os.path.join(self.folder, "store.log")
         command = [PYTHON, SERVER, "--ca-out", self.ca_file, "--port-file", port_file,
                    "--lifetime", str(self.lifetime), "--image-host", self.image_host]
-        if self.root is not None:
-            command += ["--root", self.root]
+        root = self.root if self.root is not None else _config.store_root
+        if root is not None:
+            command += ["--root", root]
         if self.faults:
             faults_file = os.path.join(self.folder, "faults.json")
             with open(faults_file, "w", encoding="utf-8") as file:
@@ -92,6 +134,8 @@ class SampleStore:
                                             stdout=log, stderr=subprocess.STDOUT)
         try:
             self._wait_until_answering(port_file)
+            if _config.store_started is not None:
+                _config.store_started(self)
         except BaseException:
             self.__exit__(None, None, None)
             raise
@@ -179,6 +223,41 @@ class SampleStore:
         return [entry["target"] for entry in self.stats()["log"]]
 
 
+class StoreTestCase(unittest.TestCase):
+    """Tests against one sample store of the class's own (`store`), each
+    test with its counters and faults reset and a fresh folder (`folder`)
+    holding its work folder (`work`), which starts with the sample
+    dictionaries named in DICTIONARIES."""
+
+    DICTIONARIES = ()
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.store = cls.start_store()
+
+    @classmethod
+    def start_store(cls, **options):
+        """The class's store, stopped when the class is done; `options` go to
+        SampleStore."""
+        store = SampleStore(**options).__enter__()
+        cls.addClassCleanup(store.__exit__, None, None, None)
+        return store
+
+    def setUp(self):
+        super().setUp()
+        self.store.reset()
+        self.folder = tempfile.mkdtemp(prefix="e2e-work-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.work = os.path.join(self.folder, "work")
+        os.mkdir(self.work)
+        self.copy_dictionaries(self.DICTIONARIES)
+
+    def copy_dictionaries(self, names):
+        for name in names:
+            shutil.copy(os.path.join(SAMPLE_WORK, name), self.work)
+
+
 @dataclasses.dataclass
 class KorvaneRun:
     returncode: int
@@ -241,8 +320,8 @@ def run_korvane(codes, work_dir, store=None, extra_env=None, args=(), timeout=60
             command += ["--out", out]
         command += list(args) + [codes_file]
         started = time.monotonic()
-        finished = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL,
-                                  capture_output=True, timeout=timeout)
+        finished = _config.run_program(command, env=environment, stdin=subprocess.DEVNULL,
+                                       capture_output=True, timeout=timeout)
         elapsed = time.monotonic() - started
 
         output_path = out if out is not None else os.path.join(work_dir, "books.csv")
@@ -251,12 +330,56 @@ def run_korvane(codes, work_dir, store=None, extra_env=None, args=(), timeout=60
                 output = file.read()
         except (FileNotFoundError, NotADirectoryError):
             output = None
+        messages = read_messages(message_log)
+        if _config.record_run is not None:
+            folders = [work_dir] + ([os.path.dirname(out)] if out is not None else [])
+            _config.record_run(
+                running_test_id(),
+                None if output is None else normalised(output, store, folders),
+                [normalised(message.encode("utf-8"), store, folders) for message in messages])
         return KorvaneRun(finished.returncode,
                           finished.stdout.decode("utf-8", "replace"),
                           finished.stderr.decode("utf-8", "replace"),
-                          read_messages(message_log), output, elapsed)
+                          messages, output, elapsed)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+
+
+def normalised(data, store, folders):
+    """The bytes of a run with what differs between any two runs named
+    instead: the store's address as {{STORE}}; the work folder (the first
+    of `folders`) as {{WORK}} and the output's as {{OUT}}, each with the
+    separator the plug-in puts after it written as "/"."""
+    if store is not None:
+        data = data.replace(store.host.encode(), b"{{STORE}}")
+    names = [b"{{WORK}}", b"{{OUT}}"]
+    # The longest first: the output may lie inside the work folder, or the
+    # work folder inside the output's.
+    named = sorted(zip(folders, names), key=lambda pair: -len(pair[0]))
+    for folder, name in named:
+        if os.path.dirname(folder) == folder:
+            continue  # the root: every path holds it
+        folder = folder.encode()
+        for separator in (b"/", b"\\"):
+            data = data.replace(folder + separator, name + b"/")
+        data = data.replace(folder, name)
+    return data
+
+
+def running_test_id():
+    """The id of the test that is running: the test case on this thread's
+    stack, or on the main thread's when a test runs korvane.exe from a thread
+    of its own."""
+    frames = [sys._getframe()]
+    if threading.current_thread() is not threading.main_thread():
+        frames.append(sys._current_frames().get(threading.main_thread().ident))
+    for frame in frames:
+        while frame is not None:
+            test = frame.f_locals.get("self")
+            if isinstance(test, unittest.TestCase):
+                return test.id()
+            frame = frame.f_back
+    return "?"
 
 
 def private_host_copy(korvane, folder, setting_ini):

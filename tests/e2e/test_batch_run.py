@@ -2,16 +2,14 @@
 run requests, what it shows, and which files it leaves."""
 
 import os
-import shutil
-import tempfile
 import unittest
 
-from harness import SampleStore, closed_port, run_korvane
+from harness import StoreTestCase, closed_port, run_korvane
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
 NO_CODES = "検索するISBNを取得できませんでした"
 
-# Codes with a result page in tests/sample_store/pages/search/.
+# Codes with a result page in the sample store (tests/sample_store/README.md).
 BOOK_A = "9784000000017"  # one result, linking to the placeholder item page
 BOOK_B = "9784000000109"  # the same, for a second book of a run
 ISBN_10 = "4000000101"  # the same, found by its ISBN-10
@@ -23,17 +21,7 @@ def search(code):
     return "/search?sitem=" + code
 
 
-class BatchRunTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.store = SampleStore().__enter__()
-        cls.addClassCleanup(cls.store.__exit__, None, None, None)
-
-    def setUp(self):
-        self.store.reset()
-        self.work = tempfile.mkdtemp(prefix="e2e-work-")
-        self.addCleanup(shutil.rmtree, self.work, True)
-
+class BatchRunTest(StoreTestCase):
     def run_codes(self, codes, **options):
         options.setdefault("store", self.store)
         run = run_korvane(codes, self.work, **options)

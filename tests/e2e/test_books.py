@@ -10,9 +10,8 @@ import tempfile
 import unittest
 
 from book_lines import UNEXPECTED_ERROR, UNREADABLE, BookLinesTestCase, columns
-from harness import PYTHON, REPOSITORY, run_korvane
+from harness import PYTHON, SAMPLE_WORK, run_korvane
 
-WORK_FIXTURE = os.path.join(REPOSITORY, "tests", "sample_store", "work")
 DICTIONARIES = ["PubDB.dat", "LabelsDB.dat"]
 # One line a book, in the order of BOOKS: the output line decoded from
 # Shift-JIS (Windows code page 932), {{STORE}} for the store's host.
@@ -36,10 +35,6 @@ class BooksTest(BookLinesTestCase):
     BOOKS = BOOKS
     EXPECTED_LINES = EXPECTED_LINES
 
-    def copy_dictionaries(self):
-        for name in DICTIONARIES:
-            shutil.copy(os.path.join(WORK_FIXTURE, name), self.work)
-
     def assert_columns_as_expected_but(self, lines, changed):
         """Every column of each line as in the fixture except the 1-based
         columns of `changed` ({code: {column: text}}), which must hold those
@@ -54,11 +49,11 @@ class BooksTest(BookLinesTestCase):
                 self.assertEqual(got, full)
 
     def test_every_column_of_each_book(self):
-        self.copy_dictionaries()
+        self.copy_dictionaries(DICTIONARIES)
         self.assert_every_line_as_expected(self.run_codes(CODES))
 
     def test_private_marker_file_switches_the_private_step_on(self):
-        self.copy_dictionaries()
+        self.copy_dictionaries(DICTIONARIES)
         open(os.path.join(self.work, PRIVATE_MARKER), "wb").close()
         lines = self.run_codes(CODES)
         # Columns 16 to 19 are fields 16 to 19: size, item link (emptied),
@@ -117,7 +112,7 @@ class BooksTest(BookLinesTestCase):
         self.assertEqual(lines[1], self.expected_lines()[0])
 
     def test_the_sample_dictionaries_are_made_from_their_sources(self):
-        script = os.path.join(WORK_FIXTURE, "make_publisher_and_label_dictionaries.py")
+        script = os.path.join(SAMPLE_WORK, "make_publisher_and_label_dictionaries.py")
         finished = subprocess.run([PYTHON, script, "--check"], capture_output=True, text=True)
         self.assertEqual(finished.returncode, 0, finished.stderr)
 

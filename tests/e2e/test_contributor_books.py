@@ -3,15 +3,12 @@ column of each book's output line with the sample author dictionary, the
 same books without it, and an author dictionary that cannot be read."""
 
 import os
-import shutil
 import subprocess
 import unittest
 
 from book_lines import UNEXPECTED_ERROR, UNREADABLE, BookLinesTestCase, columns
-from harness import PYTHON, REPOSITORY, run_korvane
+from harness import PYTHON, SAMPLE_WORK, run_korvane
 
-WORK_FIXTURE = os.path.join(REPOSITORY, "tests", "sample_store", "work")
-AUTHOR_DICTIONARY = os.path.join(WORK_FIXTURE, "AuthDB.dat")
 # One line a book, in the order of BOOKS: the output line decoded from
 # Shift-JIS (Windows code page 932), {{STORE}} for the store's host.
 EXPECTED_LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -32,7 +29,7 @@ class ContributorBooksTest(BookLinesTestCase):
     EXPECTED_LINES = EXPECTED_LINES
 
     def test_every_column_of_each_book(self):
-        shutil.copy(AUTHOR_DICTIONARY, self.work)
+        self.copy_dictionaries(["AuthDB.dat"])
         self.assert_every_line_as_expected(self.run_codes(CODES))
 
     def test_without_the_author_dictionary_names_stay_as_classified(self):
@@ -66,7 +63,7 @@ class ContributorBooksTest(BookLinesTestCase):
         self.assertEqual(run.output, b"")  # saved, with the lines collected before
 
     def test_the_sample_author_dictionary_is_made_from_its_source(self):
-        script = os.path.join(WORK_FIXTURE, "make_author_dictionary.py")
+        script = os.path.join(SAMPLE_WORK, "make_author_dictionary.py")
         finished = subprocess.run([PYTHON, script, "--check"], capture_output=True, text=True)
         self.assertEqual(finished.returncode, 0, finished.stderr)
 

@@ -24,7 +24,7 @@ import time
 import typing
 import unittest
 
-from harness import REPOSITORY, SampleStore, closed_port, run_korvane, work_file
+from harness import REPOSITORY, SampleStore, StoreTestCase, closed_port, run_korvane, work_file
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
 UNEXPECTED_ERROR = "処理中にエラーが発生しました\r\n"
@@ -32,8 +32,8 @@ NO_WORK_FOLDER = "作業フォルダがありません\r\n"
 UNWRITABLE = " に書き込めません"
 UNREADABLE = " を読み込めません"
 
-# Good books: result pages in tests/sample_store/pages/search/ that link to
-# the placeholder item page.
+# Good books: result pages of the sample store that link to the placeholder
+# item page.
 BOOK_A = "9784000000017"
 BOOK_B = "9784000000109"
 ITEM_A = "/item/placeholder?l-id=search-c-item-text-01"  # both books' item request
@@ -367,18 +367,19 @@ def first_columns(output):
     return [line[0] for line in csv.reader(io.StringIO(output.decode("cp932"), newline=""))]
 
 
-class FaultTableTest(unittest.TestCase):
+class FaultTableTest(StoreTestCase):
     @classmethod
-    def setUpClass(cls):
+    def start_store(cls):
         private_mounts_unavailable()  # while the process has no threads yet
         cls.root = tempfile.mkdtemp(prefix="e2e-faults-pages-")
         cls.addClassCleanup(shutil.rmtree, cls.root, True)
         pages = os.path.join(cls.root, "pages")
         write_fixture_root(pages)
-        cls.store = SampleStore(root=pages).__enter__()
-        cls.addClassCleanup(cls.store.__exit__, None, None, None)
+        return super().start_store(root=pages)
 
     def check(self, row):
+        # Every row works in folders of its own, which its place function may
+        # replace or mount over.
         with contextlib.ExitStack() as stack:
             scratch = tempfile.mkdtemp(prefix="e2e-faults-")
             stack.callback(shutil.rmtree, scratch, True)

@@ -6,17 +6,15 @@ The module gives itself a /tmp of its own when it can mount (root, in a mount
 namespace that nothing outside sees), so that the files of other programs
 never count as the run's."""
 
-import glob
 import os
 import re
 import resource
-import shutil
-import tempfile
 import threading
 import time
 import unittest
 
-from harness import REPOSITORY, SampleStore, korvane_path, run_korvane
+from harness import (REPOSITORY, SAMPLE_DICTIONARIES, StoreTestCase, configuration, korvane_path,
+                     run_korvane)
 from test_faults import mount_tmpfs, private_mounts_unavailable, unmount
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
@@ -33,11 +31,6 @@ PAGE_SIZE = 50 * MEGABYTE
 # Peak memory of a run over the 50 MB page, as a multiple of the page: the
 # page is held a few times over while it is converted and split into lines.
 PEAK_MEMORY_BOUND = 8
-
-# Whether the module may give itself a /tmp of its own; a runner whose
-# programs need the shared /tmp turns it off.
-PRIVATE_TMP = True
-
 
 def built_with_sanitizers():
     """The address sanitizer's shadow memory and quarantine make peak memory
@@ -150,29 +143,22 @@ def listing(folder, leave_out=None):
     return paths
 
 
-class ResourceBoundsTest(unittest.TestCase):
+class ResourceBoundsTest(StoreTestCase):
+    # The sample dictionaries, so that every code reads three files.
+    DICTIONARIES = SAMPLE_DICTIONARIES
+
     @classmethod
     def setUpClass(cls):
         # A /tmp of its own would hide the build and the sample store when
         # they lie in /tmp themselves.
         inside_tmp = any(os.path.realpath(path).startswith("/tmp/")
                          for path in (REPOSITORY, korvane_path()))
-        cls.private_tmp = PRIVATE_TMP and not inside_tmp and not private_mounts_unavailable()
+        cls.private_tmp = (configuration().private_tmp and not inside_tmp
+                           and not private_mounts_unavailable())
         if cls.private_tmp:
             mount_tmpfs("/tmp", "mode=1777")
             cls.addClassCleanup(unmount, "/tmp")
-        cls.store = SampleStore().__enter__()
-        cls.addClassCleanup(cls.store.__exit__, None, None, None)
-
-    def setUp(self):
-        self.store.reset()
-        self.folder = tempfile.mkdtemp(prefix="e2e-resources-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-        self.work = os.path.join(self.folder, "work")
-        os.mkdir(self.work)
-        # The sample dictionaries, so that every code reads three files.
-        for path in glob.glob(os.path.join(REPOSITORY, "tests", "sample_store", "work", "*.dat")):
-            shutil.copy(path, self.work)
+        super().setUpClass()  # the store, in that /tmp
 
     def test_peak_memory_over_a_50_mb_item_page(self):
         self.store.set_fault(ITEM_A, "large", size=PAGE_SIZE)

@@ -2,11 +2,9 @@
 listed, the combined codes' classification and price, the settings defaults,
 and a stop that keeps the lines collected."""
 
-import shutil
-import tempfile
 import unittest
 
-from harness import SampleStore, run_korvane
+from harness import StoreTestCase, run_korvane
 
 BOOK_A = "9784000000017"  # result pages that link to the placeholder item page
 BOOK_B = "9784000000109"
@@ -20,17 +18,7 @@ def columns(line):
     return items
 
 
-class SpineLinesTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.store = SampleStore().__enter__()
-        cls.addClassCleanup(cls.store.__exit__, None, None, None)
-
-    def setUp(self):
-        self.store.reset()
-        self.work = tempfile.mkdtemp(prefix="e2e-work-")
-        self.addCleanup(shutil.rmtree, self.work, True)
-
+class SpineLinesTest(StoreTestCase):
     def lines(self, codes, **options):
         run = run_korvane(codes, self.work, store=self.store, **options)
         self.assertEqual(run.returncode, 0, run.stderr)

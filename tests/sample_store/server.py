@@ -2,8 +2,9 @@
 """The sample store: a small HTTPS bookstore on 127.0.0.1 for the tests.
 
 It serves result pages for /search?sitem=CODE and item pages for /item/NAME
-from fixture files, in EUC-JP, over HTTP/1.1 with keep-alive, and can be
-told per path to fail in the ways a real store fails. It counts connections
+from fixture files and a table of one-result pages, in EUC-JP, over HTTP/1.1
+with keep-alive, and can be told per path to fail in the ways a real store
+fails. It counts connections
 and requests so that tests can see how the plug-in talks to it. Python 3's
 standard library only; the certificate is made by openssl at start.
 
@@ -51,6 +52,89 @@ EUC_JP_LOOKALIKES = {
 
 FAULT_MODES = ("hang", "drop", "redirect", "large", "slow")
 
+# The search pages with one result are made from this text and the two tables
+# below; any other search page is a file (search/CODE.html or .bin).
+RESULT_PAGE = """<!DOCTYPE html>
+<html lang="ja">
+<head>
+<meta charset="EUC-JP">
+<title>「%(code)s」の検索結果 | サンプル書店</title>
+</head>
+<body>
+<div id="header"><a href="https://{{STORE}}/">サンプル書店</a></div>
+<div class="search-c-summary">「%(code)s」の検索結果：1件</div>
+<ul class="search-c-items">
+<li class="search-c-item">
+<div class="search-c-item-image"><a href="https://{{STORE}}/item/%(item)s?l-id=search-c-item-image-01">\
+<img src="https://{{IMAGES}}/book/cabinet/%(cover)s.jpg" alt="%(title)s"></a></div>
+<div class="search-c-item-text">%(link)s%(title)s</a></div>
+%(price)s</li>
+</ul>
+<div id="footer">&copy; サンプル書店</div>
+</body>
+</html>
+"""
+
+# Results that lead to a book's item page: code -> (item page, title). The
+# cover is named by the code.
+BOOK_RESULTS = {
+    "9784778312053": ("book-comic-volume", "21世紀ソーダ水（5）"),
+    "9784310120849": ("book-novel-label", "夜明けの表通り"),
+    "9784909876133": ("book-preorder", "【入荷予約】 星の予言者たち"),
+    "4051234568": ("book-heading-break", "北の港町 物語　第二部 潮騒"),
+    "4912345678904": ("book-disc", "ポルカ・ドット ライブ2023"),
+    "9784860213077": ("book-noimage", "古都の手帖"),
+    "9784436011588": ("book-two-prices", "R&amp;Bの&quot;名盤&quot;ガイド"),
+    "9784778312190": ("book-comic-label", "魔王城2丁目の日常（3）"),
+    "9784999000012": ("contributors-comic", "星降る港の記録（3）"),
+    "9784999000029": ("contributors-novel", "灯台守の冬"),
+    "9784999000036": ("contributors-anthology", "夜の図書館　短編集"),
+    "9784999000043": ("contributors-picture-book", "ちいさなくじらのおさんぽ"),
+    "4999900000424": ("contributors-disc", "海峡の灯 劇場版"),
+    "9784999100019": ("book-hostile-encoding", "検索結果"),
+    "9784999100026": ("book-hostile-zero-bytes", "検索結果"),
+    "9784999100033": ("book-hostile-angle-brackets", "検索結果"),
+}
+
+# Results that show the placeholder book (its cover, title and price):
+# code -> how the result's link opens, None for the usual way to
+# item/placeholder.
+PLACEHOLDER_RESULTS = {
+    "9784000000017": None,
+    "9784000000109": None,
+    "4000000101": None,
+    # Single quotes: no <a href=" for the plug-in to find.
+    "9784000000024": "<a href='https://{{STORE}}/item/placeholder?l-id=search-c-item-text-01'>",
+    # CR LF inside the link, after its query.
+    "9784000000048": ('<a href="https://{{STORE}}/item/placeholder?l-id=search-c-item-text-01'
+                      '\r\n&amp;page=1">'),
+    # A space in the link's path.
+    "9784000000055": '<a href="https://{{STORE}}/item/place holder?l-id=search-c-item-text-01">',
+    # A relative link.
+    "9784000000086": '<a href="/item/placeholder?l-id=search-c-item-text-01">',
+    # A file:// link.
+    "9784000000093": '<a href="file:///etc/hostname?l-id=search-c-item-text-01">',
+}
+
+
+def result_link(item):
+    return '<a href="https://{{STORE}}/item/%s?l-id=search-c-item-text-01">' % item
+
+
+def result_page_text(code):
+    """The text of the made search page for `code`, placeholders not yet
+    filled, or None."""
+    if code in BOOK_RESULTS:
+        item, title = BOOK_RESULTS[code]
+        fields = dict(item=item, title=title, cover=code, link=result_link(item), price="")
+    elif code in PLACEHOLDER_RESULTS:
+        fields = dict(item="placeholder", title="サンプル書籍", cover="0000/placeholder",
+                      link=PLACEHOLDER_RESULTS[code] or result_link("placeholder"),
+                      price='<div class="search-c-item-price">660円（税込）</div>\n')
+    else:
+        return None
+    return RESULT_PAGE % dict(fields, code=code)
+
 
 class FixtureError(Exception):
     """A fixture that cannot be served as written."""
@@ -85,9 +169,21 @@ def load_fixture(path, placeholders):
         text = raw.decode("utf-8")
     except UnicodeDecodeError as error:
         raise FixtureError("%s: not UTF-8 at byte %d" % (path, error.start)) from None
-    for name, value in placeholders.items():
-        text = text.replace(name, value)
-    return encode_fixture(path, text)
+    return fill_and_encode(path, text, placeholders)
+
+
+def fill_and_encode(name, text, placeholders):
+    for placeholder, value in placeholders.items():
+        text = text.replace(placeholder, value)
+    return encode_fixture(name, text)
+
+
+def result_page(code, placeholders):
+    """The bytes served for the made search page for `code`, or None."""
+    text = result_page_text(code)
+    if text is None:
+        return None
+    return fill_and_encode("search page %s in server.py" % code, text, placeholders)
 
 
 def check_fixtures(root, placeholders):
@@ -101,6 +197,11 @@ def check_fixtures(root, placeholders):
                     load_fixture(os.path.join(folder, name), placeholders)
                 except FixtureError as error:
                     problems.append(str(error))
+    for code in list(BOOK_RESULTS) + list(PLACEHOLDER_RESULTS):
+        try:
+            result_page(code, placeholders)
+        except FixtureError as error:
+            problems.append(str(error))
     return problems
 
 
@@ -277,7 +378,10 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
     def page_for(self, path, query):
         """The fixture bytes for a store path, or None for 404."""
         if path == "/search":
-            page = self.fixture("search", search_code(query))
+            code = search_code(query)
+            page = self.fixture("search", code)
+            if page is None:
+                page = result_page(code, self.server.placeholders)
             if page is None:
                 page = self.fixture("search", "_none")
             return page

@@ -6,9 +6,10 @@ show the same messages, byte for byte, on both platforms.
     e2e_under_wine.py --linux-bin DIR --windows-bin DIR --programs DIR
                       --prefix DIR [MODULE ...]
 
-It reuses the harness of tests/e2e as it is; what a Windows run needs on top
-(Wine before the program, the store's certificate trusted, the plug-in's
-own path separator) is added here around the harness's functions.
+The harness of tests/e2e is given each platform's configuration: which
+korvane.exe, the plug-in's path separator, and for Windows, Wine before the
+program and the store's certificate trusted in the prefix. It reports every
+run to this script, which compares them module by module.
 
 Some fault rows make mounts of their own in a mount namespace of this
 process. Files are opened by the wineserver, not by the Windows program: the
@@ -18,8 +19,8 @@ Wine, because the wineserver's socket lives in /tmp.
 """
 
 import argparse
+import collections
 import glob
-import inspect
 import os
 import subprocess
 import sys
@@ -32,7 +33,6 @@ sys.path[:0] = [HERE, E2E]
 
 import harness  # noqa: E402  (tests/e2e)
 import test_faults  # noqa: E402  (tests/e2e)
-import test_resources  # noqa: E402  (tests/e2e)
 import wine  # noqa: E402
 
 # Modules of tests/e2e that do not run korvane.exe, and why.
@@ -40,85 +40,39 @@ NOT_UNDER_WINE = {
     "test_sample_store": "tests the sample store itself",
 }
 
+
 class Platform:
-    """Which build the harness runs: its korvane.exe, and for Windows the
-    Wine prefix and the certificate helper."""
+    """One build's run of the suite: the harness's configuration for it (and
+    for Windows, the Wine prefix), and what each run left, by module:
+    {module: [(test, output, messages), ...]}."""
 
-    def __init__(self, name, korvane, separator, prefix=None, trust_program=None):
+    def __init__(self, name, prefix=None, **config):
         self.name = name
-        self.separator = separator
-        self.korvane = korvane
         self.prefix = prefix
-        self.trust_program = trust_program
-        self.runs = []  # what each run left: (test, output, messages)
+        self.config = harness.HarnessConfig(record_run=self.record, **config)
+        self.runs = collections.defaultdict(list)
+
+    def record(self, test, output, messages):
+        self.runs[test.split(".")[0]].append((test, output, messages))
 
 
-current = None  # the Platform being run
+def windows_platform(korvane, prefix, trust_program):
+    """The Windows build: its programs under Wine in `prefix`, where each
+    store's certificate is trusted once the store answers."""
 
-
-class WineAwareSubprocess:
-    """The harness's subprocess module, with Windows programs started under
-    Wine in the suite's prefix."""
-
-    def __getattr__(self, name):
-        return getattr(subprocess, name)
-
-    @staticmethod
-    def run(command, *arguments, **options):
+    def run_program(command, **options):
         if command and wine.is_windows_program(command[0]):
             command = wine.command(command[0], *command[1:])
-            options["env"] = wine.environment(current.prefix, options.get("env"))
-        return subprocess.run(command, *arguments, **options)
+            options["env"] = wine.environment(prefix, options.get("env"))
+        return subprocess.run(command, **options)
 
+    def trust(store):
+        subprocess.run(wine.command(trust_program, store.ca_file), check=True,
+                       env=wine.environment(prefix), capture_output=True, timeout=120)
 
-store_pages = os.path.join(os.path.dirname(harness.SERVER), "pages")
-original_store_enter = harness.SampleStore.__enter__
-
-
-def store_enter(store):
-    if store.root is None:
-        store.root = store_pages
-    original_store_enter(store)
-    if current.trust_program is not None:
-        subprocess.run(wine.command(current.trust_program, store.ca_file), check=True,
-                       env=wine.environment(current.prefix), capture_output=True, timeout=120)
-    return store
-
-
-original_run_korvane = harness.run_korvane
-
-
-def test_running_now():
-    for frame in inspect.stack():
-        test = frame.frame.f_locals.get("self")
-        if isinstance(test, unittest.TestCase):
-            return test.id()
-    return "?"
-
-
-def normalised(data, store, work_dir):
-    """The bytes with what differs between any two runs named instead: the
-    store's address, and the work folder with the separator the plug-in
-    puts after it."""
-    if store is not None:
-        data = data.replace(store.host.encode(), b"{{STORE}}")
-    folder = work_dir.encode()
-    for separator in (b"/", b"\\"):
-        data = data.replace(folder + separator, b"{{WORK}}/")
-    return data.replace(folder, b"{{WORK}}")
-
-
-def recorded_run_korvane(codes, work_dir, store=None, **options):
-    run = original_run_korvane(codes, work_dir, store=store, **options)
-    output = None if run.output is None else normalised(run.output, store, work_dir)
-    messages = [normalised(m.encode("utf-8"), store, work_dir) for m in run.messages]
-    current.runs.append((test_running_now(), output, messages))
-    return run
-
-
-harness.subprocess = WineAwareSubprocess()
-harness.SampleStore.__enter__ = store_enter
-harness.run_korvane = recorded_run_korvane
+    # The wineserver's socket lives in /tmp: no module may hide it.
+    return Platform("Windows under Wine", prefix, korvane=korvane, separator="\\",
+                    run_program=run_program, store_started=trust, private_tmp=False)
 
 
 def wineserver_in_this_namespace(prefix, program):
@@ -136,32 +90,46 @@ def wineserver_in_this_namespace(prefix, program):
 
 
 def run_suite(platform, modules):
-    global current
-    current = platform
-    print("== %s: %s" % (platform.name, platform.korvane), flush=True)
-    harness.korvane_path = lambda: platform.korvane
-    harness.HOST_SEPARATOR = platform.separator
+    print("== %s: %s" % (platform.name, platform.config.korvane), flush=True)
     if platform.prefix is not None:
-        wineserver_in_this_namespace(platform.prefix, platform.korvane)
-        test_resources.PRIVATE_TMP = False
-    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromName(m) for m in modules)
-    result = unittest.TextTestRunner(verbosity=1, stream=sys.stdout).run(suite)
+        wineserver_in_this_namespace(platform.prefix, platform.config.korvane)
+    previous = harness.configure(platform.config)
+    try:
+        suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromName(m)
+                                   for m in modules)
+        result = unittest.TextTestRunner(verbosity=1, stream=sys.stdout).run(suite)
+    finally:
+        harness.configure(previous)
     return result.wasSuccessful()
 
 
-def differences(linux, windows):
-    found = []
-    if len(linux.runs) != len(windows.runs):
-        found.append("%d runs on Linux, %d under Wine" % (len(linux.runs), len(windows.runs)))
-    for (test, linux_output, linux_messages), (_, output, messages) in zip(linux.runs,
-                                                                            windows.runs):
+def compare(module, linux_runs, windows_runs):
+    """Compares one module's runs pairwise, in order, printing what differs
+    and the module's count; (runs compared, runs that differ, problems)."""
+    different = 0
+    for (test, linux_output, linux_messages), (windows_test, output, messages) in zip(
+            linux_runs, windows_runs):
+        found = []
+        if test != windows_test:
+            found.append("%s: paired with a run of %s under Wine" % (test, windows_test))
         if linux_output != output:
             found.append("%s: output file differs:\n  Linux %r\n  Wine  %r"
                          % (test, linux_output, output))
         if linux_messages != messages:
             found.append("%s: messages differ:\n  Linux %r\n  Wine  %r"
                          % (test, linux_messages, messages))
-    return found
+        for difference in found:
+            print("DIFFERENT " + difference)
+        different += bool(found)
+    problems = []
+    if len(linux_runs) != len(windows_runs):
+        problems.append("%s: %d runs on Linux, %d under Wine"
+                        % (module, len(linux_runs), len(windows_runs)))
+    elif not linux_runs and module not in NOT_UNDER_WINE:
+        problems.append("%s: no runs of korvane.exe to compare" % module)
+    compared = min(len(linux_runs), len(windows_runs))
+    print("%s: %d runs compared, %d different" % (module, compared, different))
+    return compared, different, problems
 
 
 def main():
@@ -188,19 +156,28 @@ def main():
         if os.path.basename(path)[:-3] not in NOT_UNDER_WINE)
     # Before any thread: a process with threads cannot change namespaces.
     test_faults.private_mounts_unavailable()
-    linux = Platform("Linux", linux_korvane, "/")
-    windows = Platform("Windows under Wine", windows_korvane, "\\", options.prefix,
-                       os.path.join(options.programs, "trust_certificate.exe"))
+    linux = Platform("Linux", korvane=linux_korvane, separator="/")
+    windows = windows_platform(windows_korvane, options.prefix,
+                               os.path.join(options.programs, "trust_certificate.exe"))
     passed = run_suite(linux, modules)
     passed = run_suite(windows, modules) and passed
 
-    found = differences(linux, windows)
-    for difference in found:
-        print("DIFFERENT " + difference)
-    compared = min(len(linux.runs), len(windows.runs))
-    print("Runs compared byte for byte, Linux and Wine: %d; different: %d"
-          % (compared, len(found)))
-    return 0 if passed and not found else 1
+    total, different, problems = 0, 0, []
+    for module in modules:
+        compared, module_different, module_problems = compare(
+            module, linux.runs.get(module, []), windows.runs.get(module, []))
+        total += compared
+        different += module_different
+        problems += module_problems
+    for module in sorted((set(linux.runs) | set(windows.runs)) - set(modules)):
+        problems.append("runs of %s, which is none of the modules run" % module)
+    for module, reason in sorted(NOT_UNDER_WINE.items()):
+        if module not in modules:
+            print("%s: not run under Wine (%s)" % (module, reason))
+    for problem in problems:
+        print("NOT COMPARED " + problem)
+    print("Runs compared byte for byte, Linux and Wine: %d; different: %d" % (total, different))
+    return 0 if passed and not different and not problems else 1
 
 
 if __name__ == "__main__":
