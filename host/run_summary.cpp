@@ -42,10 +42,12 @@ std::string SummaryOfRun(std::string_view log_of_run) {
   std::string without_line;
   std::string warning;
   for (std::string_view line : Split(log_of_run, "\r\n")) {
-    if (line.starts_with("# run ")) {
+    if (line.starts_with("# run error: ")) {
+      warning += "The run ended with an error: " + std::string(line.substr(13)) + "\n";
+    } else if (line.starts_with("# run ")) {
       run_found = true;
     } else if (line.starts_with("# warning: ")) {
-      warning = "Warning: " + std::string(line.substr(11)) + "\n";
+      warning += "Warning: " + std::string(line.substr(11)) + "\n";
     } else if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
       const std::vector<std::string_view> cells = Split(line, "\t");
       if (cells.size() <= kItemFailureColumn) continue;

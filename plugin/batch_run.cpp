@@ -110,16 +110,18 @@ class BatchRun {
   // The codes that were not logged yet, and the warning when the store's
   // pages lost their markers. After an error the code that was running and
   // every later one are marked so.
-  void FinishLog(bool ended_by_error) noexcept {
+  // The lines of a run that an error ended were lost or cut short, though
+  // each code's own outcome stands: the log ends with the error.
+  void FinishLog(const std::string& error = std::string()) noexcept {
     try {
       for (std::size_t i = logged_; i < outcomes_.size(); ++i) {
-        if (ended_by_error) {
+        if (!error.empty()) {
           outcomes_[i].outcome = (current_ && *current_ == i) ? Outcome::kRunError
                                                               : Outcome::kNotReachedError;
         }
         log_.Add(i + 1, outcomes_[i]);
       }
-      log_.EndRun(tally_);
+      log_.EndRun(tally_, error);
     } catch (...) {
       // The log never changes the run.
     }
@@ -210,11 +212,16 @@ class BatchRun {
 
 bool IsEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
+// What failed, and what saving the lines after it said when that failed too.
+std::string UnexpectedErrorText(const std::string& what, const std::string& save_note) {
+  if (save_note.empty() || save_note == what) return what;
+  return what + "\r\n" + save_note;
+}
+
 void ShowUnexpectedError(Platform& platform, const std::string& what,
                          const std::string& save_note) {
-  std::string message = std::string("処理中にエラーが発生しました"_sj) + "\r\n" + what;
-  if (!save_note.empty() && save_note != what) message += "\r\n" + save_note;
-  platform.ShowMessage(message);
+  platform.ShowMessage(std::string("処理中にエラーが発生しました"_sj) + "\r\n" +
+                       UnexpectedErrorText(what, save_note));
 }
 
 }  // namespace
@@ -276,13 +283,13 @@ void RunBatch(Platform& platform, const StoreSettings& settings,
     run = std::make_unique<BatchRun>(platform, settings, output_path);
     run->Run(code_list);
     run->Release();
-    run->FinishLog(false);
+    run->FinishLog();
   } catch (const std::exception& error) {
     std::string save_note;
     if (run != nullptr) {
       run->SaveAfterError(&save_note);
       run->Release();
-      run->FinishLog(true);
+      run->FinishLog(UnexpectedErrorText(error.what(), save_note));
     }
     ShowUnexpectedError(platform, error.what(), save_note);
   } catch (...) {
@@ -290,7 +297,7 @@ void RunBatch(Platform& platform, const StoreSettings& settings,
     if (run != nullptr) {
       run->SaveAfterError(&save_note);
       run->Release();
-      run->FinishLog(true);
+      run->FinishLog(UnexpectedErrorText("?", save_note));
     }
     ShowUnexpectedError(platform, "?", save_note);
   }

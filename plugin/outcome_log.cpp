@@ -115,10 +115,11 @@ void OutcomeLog::Add(std::size_t number, const CodeOutcome& outcome) noexcept {
   }
 }
 
-void OutcomeLog::EndRun(const PageTally& tally) noexcept {
+void OutcomeLog::EndRun(const PageTally& tally, std::string_view error) noexcept {
   if (!enabled()) return;
   try {
     if (std::optional<std::string> warning = MarkerDriftWarning(tally)) Append(*warning);
+    if (!error.empty()) Append("# run error: " + Cell(error));
   } catch (...) {
   }
 }

@@ -61,7 +61,8 @@ class OutcomeLog {
 
   void BeginRun(const RunHeader& header) noexcept;
   void Add(std::size_t number, const CodeOutcome& outcome) noexcept;
-  void EndRun(const PageTally& tally) noexcept;
+  // `error`: the message of an error that ended the run (Shift-JIS), if any.
+  void EndRun(const PageTally& tally, std::string_view error) noexcept;
 
  private:
   void Append(const std::string& line) noexcept;

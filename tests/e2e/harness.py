@@ -303,17 +303,7 @@ def run_korvane(codes, work_dir, store=None, extra_env=None, args=(), timeout=60
             file.write(codes if isinstance(codes, bytes) else "\r\n".join(codes).encode("cp932"))
         message_log = os.path.join(scratch, "messages.log")
 
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("ORVEL_")}
-        if store is not None:
-            environment.update(ORVEL_STORE_HOST=store.host, ORVEL_IMAGE_HOST=store.image_host,
-                               ORVEL_CA_FILE=store.ca_file)
-        environment.update(ORVEL_CONNECT_TIMEOUT_S="5", ORVEL_TIMEOUT_S="10",
-                           ORVEL_MESSAGE_LOG=message_log)
-        for name, value in (extra_env or {}).items():
-            if value is None:
-                environment.pop(name, None)
-            else:
-                environment[name] = value
+        environment = korvane_environment(store, message_log, extra_env)
 
         command = [korvane, "--work", work_dir]
         if out is not None:
@@ -343,6 +333,30 @@ def run_korvane(codes, work_dir, store=None, extra_env=None, args=(), timeout=60
                           messages, output, elapsed)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+
+
+def korvane_environment(store, message_log, extra_env=None):
+    """The environment of a run: no ORVEL_* variable of the caller's, the
+    plug-in pointed at `store`, short time-outs, message boxes into
+    `message_log`; `extra_env` adds or (with None) removes variables."""
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("ORVEL_")}
+    if store is not None:
+        environment.update(ORVEL_STORE_HOST=store.host, ORVEL_IMAGE_HOST=store.image_host,
+                           ORVEL_CA_FILE=store.ca_file)
+    environment.update(ORVEL_CONNECT_TIMEOUT_S="5", ORVEL_TIMEOUT_S="10",
+                       ORVEL_MESSAGE_LOG=message_log)
+    for name, value in (extra_env or {}).items():
+        if value is None:
+            environment.pop(name, None)
+        else:
+            environment[name] = value
+    return environment
+
+
+def on_linux():
+    """Whether the harness runs the Linux build (not the Windows one under
+    Wine), for the tests of terminals and signals."""
+    return _config.separator == "/"
 
 
 def normalised(data, store, folders):

@@ -262,6 +262,26 @@ class Row:
     environment: dict = dataclasses.field(default_factory=dict)
     place: typing.Optional[typing.Callable] = None  # sets up the Case before the run
     during: typing.Optional[typing.Callable] = None  # runs beside the run
+    # What the outcome log says of each code, with a failed download's cause:
+    # a list, or None when a row's codes are all good books (every one
+    # "line written"); [] when the run ends before the first code.
+    outcomes: typing.Optional[list] = None
+
+
+WRITTEN = "line written"
+
+
+def search_failed(cause):
+    return "search download failed (%s)" % cause
+
+
+def item_failed(cause):
+    return "item download failed (%s)" % cause
+
+
+def around(outcome):
+    """The outcomes of a row of AROUND: the fault's between two good books."""
+    return [WRITTEN, outcome, WRITTEN]
 
 
 # The three codes of most rows: a good book, the code that meets the fault,
@@ -275,52 +295,59 @@ HANG = {"ORVEL_TIMEOUT_S": str(HANG_TIMEOUT_S)}
 
 ROWS = [
     Row("connection refused", [BOOK_A, BOOK_B], [DOWNLOAD_FAILED] * 2, [], [],
-        seconds=(0, 5), place=store_at_closed_port),
+        seconds=(0, 5), place=store_at_closed_port, outcomes=[search_failed("refused")] * 2),
     Row("a port that accepts and never speaks: the time-out ends each code",
         [BOOK_A, BOOK_B], [DOWNLOAD_FAILED] * 2, [], [],
         seconds=(2 * HANG_TIMEOUT_S, 2 * HANG_TIMEOUT_S + 6), environment=HANG,
-        place=store_that_never_speaks),
+        place=store_that_never_speaks, outcomes=[search_failed("time-out")] * 2),
     Row("search never answered: the time-out ends the code, the run goes on",
         AROUND, [DOWNLOAD_FAILED], LINES_AROUND, GOOD_A + [search(FAULTY)] + GOOD_B,
         seconds=(HANG_TIMEOUT_S, HANG_TIMEOUT_S + 6), environment=HANG,
-        faults={search(FAULTY): {"mode": "hang"}}),
+        faults={search(FAULTY): {"mode": "hang"}}, outcomes=around(search_failed("time-out"))),
     Row("item page never answered", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
         seconds=(HANG_TIMEOUT_S, HANG_TIMEOUT_S + 6), environment=HANG,
-        faults={FAULTY_ITEM: {"mode": "hang"}}),
+        faults={FAULTY_ITEM: {"mode": "hang"}}, outcomes=around(item_failed("time-out"))),
     Row("search 404", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
-        GOOD_A + [search(FAULTY)] + GOOD_B, faults={search(FAULTY): {"mode": "404"}}),
+        GOOD_A + [search(FAULTY)] + GOOD_B, faults={search(FAULTY): {"mode": "404"}},
+        outcomes=around(search_failed("HTTP status 404"))),
     Row("search 500", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
-        GOOD_A + [search(FAULTY)] + GOOD_B, faults={search(FAULTY): {"mode": "500"}}),
+        GOOD_A + [search(FAULTY)] + GOOD_B, faults={search(FAULTY): {"mode": "500"}},
+        outcomes=around(search_failed("HTTP status 500"))),
     Row("item page 404", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
-        faults={FAULTY_ITEM: {"mode": "404"}}),
+        faults={FAULTY_ITEM: {"mode": "404"}}, outcomes=around(item_failed("HTTP status 404"))),
     Row("item page 500", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
-        faults={FAULTY_ITEM: {"mode": "500"}}),
+        faults={FAULTY_ITEM: {"mode": "500"}}, outcomes=around(item_failed("HTTP status 500"))),
     Row("search dropped mid-body", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
-        GOOD_A + [search(FAULTY)] + GOOD_B, faults={search(FAULTY): {"mode": "drop"}}),
+        GOOD_A + [search(FAULTY)] + GOOD_B, faults={search(FAULTY): {"mode": "drop"}},
+        outcomes=around(search_failed("body cut short"))),
     Row("item page dropped mid-body", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
-        faults={FAULTY_ITEM: {"mode": "drop"}}),
+        faults={FAULTY_ITEM: {"mode": "drop"}}, outcomes=around(item_failed("body cut short"))),
     Row("a 50 MB item page is read like any other", AROUND, [], ALL_LINES,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B, seconds=(0, 60),
         faults={FAULTY_ITEM: {"mode": "large", "size": FIFTY_MEGABYTES}}),
     Row("item page redirected to file://", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
-        faults={FAULTY_ITEM: {"mode": "redirect", "url": "file:///etc/hostname"}}),
+        faults={FAULTY_ITEM: {"mode": "redirect", "url": "file:///etc/hostname"}},
+        outcomes=around(item_failed("redirect refused"))),
     Row("item page redirected to gopher://", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
-        faults={FAULTY_ITEM: {"mode": "redirect", "url": "gopher://{{STORE}}/1item"}}),
+        faults={FAULTY_ITEM: {"mode": "redirect", "url": "gopher://{{STORE}}/1item"}},
+        outcomes=around(item_failed("redirect refused"))),
     Row("search redirected to ftp://", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY)] + GOOD_B,
-        faults={search(FAULTY): {"mode": "redirect", "url": "ftp://{{STORE}}/search"}}),
+        faults={search(FAULTY): {"mode": "redirect", "url": "ftp://{{STORE}}/search"}},
+        outcomes=around(search_failed("redirect refused"))),
     # The page is split into lines before the link is looked for, so the link
     # ends at the CR LF and no line break ever reaches a request.
     Row("result link with CR LF in it", [BOOK_A, CR_LF_LINK, BOOK_B], [],
         [BOOK_A, CR_LF_LINK, BOOK_B], GOOD_A + [search(CR_LF_LINK), ITEM_A] + GOOD_B),
     Row("result link with a space in it: never sent", [BOOK_A, SPACE_LINK, BOOK_B],
-        [DOWNLOAD_FAILED], LINES_AROUND, GOOD_A + [search(SPACE_LINK)] + GOOD_B),
+        [DOWNLOAD_FAILED], LINES_AROUND, GOOD_A + [search(SPACE_LINK)] + GOOD_B,
+        outcomes=around(item_failed("other error"))),
     Row("result page that is not EUC-JP", [BOOK_A, BAD_RESULT_PAGE, BOOK_B], [],
         [BOOK_A, BAD_RESULT_PAGE, BOOK_B], GOOD_A + [search(BAD_RESULT_PAGE), ITEM_A] + GOOD_B),
     Row("item page that is not EUC-JP", [BOOK_A, BAD_ITEM_PAGE, BOOK_B], [],
@@ -328,19 +355,20 @@ ROWS = [
         GOOD_A + [search(BAD_ITEM_PAGE), "/item/bad-euc-jp?l-id=search-c-item-text-01"] + GOOD_B),
     Row("10,000 entries of garbage: rejected by the host, no requests",
         b"\r\n".join([BOOK_A.encode()] + garbage_codes(10000) + [BOOK_B.encode()]), [],
-        LINES_AROUND, GOOD_A + GOOD_B),
+        LINES_AROUND, GOOD_A + GOOD_B,
+        outcomes=[WRITTEN] + ["the host's check gave nothing"] * 10000 + [WRITTEN]),
     Row("work folder that does not exist: the run ends before the first code",
         AROUND, lambda case: [NO_WORK_FOLDER + work_file(case.work)], None, [],
-        place=missing_work_folder),
+        place=missing_work_folder, outcomes=[]),
     Row("output in a folder that does not exist: noticed before the first code",
         AROUND, unexpected_error(lambda case: case.out + UNWRITABLE), None, [],
-        place=output_in_missing_folder),
+        place=output_in_missing_folder, outcomes=[]),
     Row("output in a read-only folder: noticed before the first code",
         AROUND, unexpected_error(lambda case: case.out + UNWRITABLE), None, [],
-        place=output_in_read_only_folder),
+        place=output_in_read_only_folder, outcomes=[]),
     Row("output in /proc, where root cannot make files either", AROUND,
         unexpected_error(lambda case: case.out + UNWRITABLE), None, [],
-        place=output_in_proc),
+        place=output_in_proc, outcomes=[]),
     # The first book's line is collected; then its AuthDB.dat becomes a
     # folder, and the next code cannot load it: the run ends there, saving
     # that line.
@@ -349,7 +377,8 @@ ROWS = [
         [BOOK_A], GOOD_A,
         faults={"/item/placeholder": {"mode": "slow", "delay": 1, "chunk": 1 << 20,
                                       "times": 1}},
-        place=author_dictionary_file, during=author_dictionary_becomes_a_folder),
+        place=author_dictionary_file, during=author_dictionary_becomes_a_folder,
+        outcomes=[WRITTEN, "run error", "not reached: the run ended with an error"]),
     # A full disk cannot be seen before the lines are written; they are lost,
     # the user is told, and no file is left that the host would import as the
     # run's result.
@@ -360,6 +389,24 @@ ROWS = [
         unexpected_error(lambda case: case.out + UNWRITABLE), None, GOOD_A * 60,
         place=output_on_full_disk(4096)),
 ]
+
+
+def logged_outcomes(path):
+    """Each code's outcome in the outcome log, with a failed download's cause
+    as the host's summary shows it."""
+    try:
+        with open(path, encoding="utf-8-sig", newline="") as file:
+            lines = file.read().split("\r\n")
+    except FileNotFoundError:
+        return []
+    outcomes = []
+    for line in lines:
+        if not line[:1].isdigit():
+            continue
+        cells = line.split("\t")
+        cause = cells[13] or cells[8]
+        outcomes.append(cells[3] + (" (%s)" % cause if cause and cause != "stopped" else ""))
+    return outcomes
 
 
 def first_columns(output):
@@ -377,7 +424,7 @@ class FaultTableTest(StoreTestCase):
         write_fixture_root(pages)
         return super().start_store(root=pages)
 
-    def check(self, row):
+    def check(self, row, log=False):
         # Every row works in folders of its own, which its place function may
         # replace or mount over.
         with contextlib.ExitStack() as stack:
@@ -397,9 +444,11 @@ class FaultTableTest(StoreTestCase):
                 with open(case.out, "xb") as file:
                     file.write(b"OLD,LINE\r\n")
 
+            log_path = os.path.join(scratch, "run.tsv")
             beside = BesideTheRun(row.during, case)
             run = run_korvane(row.codes, case.work, store=self.store, out=case.out,
-                              extra_env=case.environment, timeout=120)
+                              extra_env=case.environment, timeout=120,
+                              args=["--log", log_path] if log else [])
             beside.finish()
 
             self.assertEqual(run.returncode, 0, run.stderr)
@@ -416,11 +465,32 @@ class FaultTableTest(StoreTestCase):
                 self.assertIsNotNone(run.output, run.stderr)
                 self.assertEqual(first_columns(run.output), row.lines)
             self.assertEqual(self.store.targets(), row.requests)
+            if log:
+                self.check_log(row, log_path, run)
+
+    def check_log(self, row, log_path, run):
+        """Every code's outcome is in the log, and each one without a line in
+        the host's summary."""
+        if row.outcomes is not None:
+            outcomes = row.outcomes
+        else:
+            count = len(row.codes.split(b"\r\n") if isinstance(row.codes, bytes) else row.codes)
+            outcomes = [WRITTEN] * count
+        self.assertEqual(logged_outcomes(log_path), outcomes)
+        for outcome in set(outcomes) - {WRITTEN}:
+            self.assertIn("  " + outcome + "\n", run.stderr)
 
     def test_every_fault_ends_the_code_or_the_run_cleanly(self):
         for row in ROWS:
             with self.subTest(row.name):
                 self.check(row)
+
+    # The same rows with the outcome log on: the same output, messages and
+    # requests, and each code's outcome in the log.
+    def test_every_fault_is_named_in_the_outcome_log(self):
+        for row in ROWS:
+            with self.subTest(row.name):
+                self.check(row, log=True)
 
 
 class BesideTheRun:

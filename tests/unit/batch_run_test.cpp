@@ -461,6 +461,7 @@ TEST_F(BatchRunTest, OutcomeLogAfterAStopAndAfterAnError) {
   EXPECT_EQ(LoggedOutcomes(platform_.files.at(kLogPath)),
             (std::vector<std::string>{"line written", "run error",
                                       "not reached: the run ended with an error"}));
+  EXPECT_TRUE(platform_.files.at(kLogPath).ends_with("\r\n# run error: broken\r\n"));
 }
 
 TEST_F(BatchRunTest, AStopDuringADownloadEndsTheCodeWithoutAMessage) {

@@ -27,10 +27,12 @@ TEST(RunSummaryTest, EveryLineWrittenAndTheWarning) {
   const std::string log =
       "# run 2026-12-12 10:00:00\tOrvel 1.3.0\tstore s\t1 code\r\n"
       "1\tA\tA\tline written\tu\t200\t9\t1\t\tv\t200\t9\t1\t\r\n"
-      "# warning: the store's pages no longer hold the markers the plug-in looks for: x\r\n";
+      "# warning: the store's pages no longer hold the markers the plug-in looks for: x\r\n"
+      "# run error: /out/books.csv に書き込めません\r\n";
   EXPECT_EQ(SummaryOfRun(log),
             "Summary: 1 code, 1 line written.\n"
-            "Warning: the store's pages no longer hold the markers the plug-in looks for: x\n");
+            "Warning: the store's pages no longer hold the markers the plug-in looks for: x\n"
+            "The run ended with an error: /out/books.csv に書き込めません\n");
   EXPECT_EQ(SummaryOfRun(""), "");
 }
 
