@@ -208,15 +208,24 @@ class Messages {
                 ", third text ", Quote(entry.third_text)});
   }
 
-  Text UnclosedRunsOn(std::string_view key, std::optional<std::size_t> end_line,
+  // Why an author entry has no end of its own: no "|" at the end of the
+  // line, or only the one that closes the key.
+  Text UnclosedReason(bool key_only) const {
+    if (ja_) {
+      return Text(key_only ? "行末の「|」はキーを閉じるものなので"_sj : "行末が「|」ではないため"_sj);
+    }
+    return key_only ? "the line ends with the \"|\" that closes its key, so"
+                    : "the line does not end with \"|\", so";
+  }
+
+  Text UnclosedRunsOn(bool key_only, std::string_view key, std::optional<std::size_t> end_line,
                       const Text& values) const {
     if (ja_) {
-      return Cat({"行末が「|」ではないため、"_sj, Quote(key), "の検索は"_sj,
+      return Cat({UnclosedReason(key_only), "、"_sj, Quote(key), "の検索は"_sj,
                   end_line ? Cat({Number(*end_line), "行目"_sj}) : Text("ファイルの終わり"_sj),
                   "まで続き、"_sj, values, "を返します"_sj});
     }
-    return Cat({"the line does not end with \"|\", so the look-up of ", Quote(key),
-                " runs on to ",
+    return Cat({UnclosedReason(key_only), " the look-up of ", Quote(key), " runs on to ",
                 end_line ? Cat({"line ", Number(*end_line)}) : Text("the end of the file"),
                 " and gives ", values});
   }
@@ -232,10 +241,11 @@ class Messages {
                 values});
   }
 
-  Text UnclosedNotFoundHere() const {
-    if (ja_) return Text("行末が「|」ではありません。ここで見つかる項目は次の行まで続きます"_sj);
-    return "the line does not end with \"|\": an entry found here runs on into the next "
-           "line";
+  Text UnclosedNotFoundHere(bool key_only) const {
+    if (ja_) {
+      return Cat({UnclosedReason(key_only), "、ここで見つかる項目は次の行まで続きます"_sj});
+    }
+    return Cat({UnclosedReason(key_only), " an entry found here runs on into the next line"});
   }
 
   Text MissingCells(std::size_t separators) const {
@@ -585,14 +595,16 @@ class Checker {
       }
     }
 
-    if (!closed) {
-      AddUnclosed(line, key, own, entry);
+    // The end of an entry is the first "|" CR LF after its key: a line that
+    // ends with the "|" closing its key has none of its own either.
+    const bool key_only = closed && separators.size() == 2;
+    if (!closed || key_only) {
+      AddUnclosed(line, key, own, entry, key_only);
     } else if (separators.size() < kAuthorLineSeparators) {
       Add(line.number, "missing-cells", Severity::kNote,
           messages_.MissingCells(separators.size()), line.text);
     }
-    // "|key|" has an empty name cell as well.
-    if (cells[1].empty()) {
+    if (separators.size() > 2 && cells[1].empty()) {
       Add(line.number, "empty-name", Severity::kNote, messages_.EmptyName(), line.text);
     }
     for (std::size_t cell = 1; cell <= 3 && cell < cells.size(); ++cell) {
@@ -603,22 +615,22 @@ class Checker {
   }
 
   void AddUnclosed(const Line& line, std::string_view key, std::size_t own,
-                   const std::optional<AuthorEntry>& entry) {
+                   const std::optional<AuthorEntry>& entry, bool key_only) {
     Text message;
     if (!entry) {
-      message = messages_.UnclosedNotFoundHere();
+      message = messages_.UnclosedNotFoundHere(key_only);
     } else {
       // Where the entry found here ends: the look-up takes the text up to
       // the first "|" CR LF after the key.
       const std::size_t end = FindBytes(text_, "|\r\n", own + key.size() + 2);
       const Text values = messages_.AuthorValues(*entry);
       if (end == kNotFound) {
-        message = messages_.UnclosedRunsOn(key, std::nullopt, values);
+        message = messages_.UnclosedRunsOn(key_only, key, std::nullopt, values);
       } else if (const Line& end_line = LineAt(end); end_line.number == line.number) {
         message = messages_.UnclosedOnSecondByte(key, line.text.substr(line.text.size() - 2),
                                                  values);
       } else {
-        message = messages_.UnclosedRunsOn(key, end_line.number, values);
+        message = messages_.UnclosedRunsOn(key_only, key, end_line.number, values);
       }
     }
     Add(line.number, "unclosed-line", Severity::kError, std::move(message), line.text);
