@@ -110,6 +110,7 @@ const std::vector<PitfallCase>& PitfallCases() {
          "look-up stops at its first zero byte and finds nothing; 1 line holds non-ASCII "
          "text; --convert writes a Shift-JIS copy"}},
        {Probe::kPublisher, kCode123, "", std::nullopt}},
+      {"UTF-16 mark alone", Kind::kAuthor, "\xFF\xFE", {}, {}},
       {"byte that starts no character", Kind::kPublisher, "|12|A\x80" "B\r\n",
        {{1, "not-shift-jis", kError,
          "byte 0x80 at byte 6 is not Shift-JIS: keys holding it never match, and names "

@@ -412,6 +412,7 @@ class Checker {
         if (non_ascii++ == 0) first = i;
       }
     }
+    if (lines.empty() && encoding.encoding != Encoding::kUtf8) return false;  // a mark alone
     const Text shown = lines.empty() ? Text() : ShowableShiftJis(lines[first]);
     if (encoding.encoding == Encoding::kUtf8) {
       if (non_ascii == 0) {

@@ -169,8 +169,7 @@ class Report {
                       : Cat({Quote(key), " not found: the label stays as the page gives it"}));
         continue;
       }
-      const std::string_view label_text = text;
-      const Text label = LookUpLabel(label_text, each, name).value_or(Text());
+      const Text label = LookUpLabel(text, each, name).value_or(Text());
       const std::size_t line = LineNumber(text, found);
       Add(file, ja_ ? Cat({Quote(key), "が"_sj, std::to_string(line), "行目にあります: レーベル名"_sj,
                            Quote(label)})
