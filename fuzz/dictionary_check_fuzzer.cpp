@@ -2,7 +2,8 @@
 // the three dictionaries: every finding names a line that the file has, in
 // line order, and prints as one line; a Shift-JIS file's finding shows the
 // line it names; the Japanese findings are the English ones with other
-// words. The look-up report for an arbitrary name and the conversion of a
+// words, and asking the look-up about every line finds what the index-led
+// check finds. The look-up report for an arbitrary name and the conversion of a
 // UTF-8 or UTF-16 file stay within the file as well.
 //
 // Input sections: the file, the name to look up.
@@ -76,6 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<check::Finding> japanese =
         check::CheckDictionary(kind, check::FileName(kind), file, check::Language::kJapanese);
     Require(english.size() == japanese.size(), "the language changes no finding", file);
+    const std::vector<check::Finding> every_line =
+        check::CheckDictionary(kind, check::FileName(kind), file, check::Language::kEnglish,
+                               check::Search::kEveryLine);
+    Require(every_line.size() == english.size(), "the index changes no finding", file);
+    for (std::size_t i = 0; i < english.size(); ++i) {
+      Require(every_line[i].line == english[i].line && every_line[i].kind == english[i].kind &&
+                  every_line[i].message == english[i].message,
+              "the index changes no finding", file);
+    }
     std::size_t previous_line = 0;
     for (std::size_t i = 0; i < english.size(); ++i) {
       const check::Finding& finding = english[i];

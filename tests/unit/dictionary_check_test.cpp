@@ -347,18 +347,31 @@ std::optional<Text> Confirm(const Confirmation& confirmation, std::string_view t
   return std::nullopt;
 }
 
+void ExpectFindings(const PitfallCase& c, Search search) {
+  const std::vector<Finding> findings =
+      CheckDictionary(c.kind, FileName(c.kind), c.contents, Language::kEnglish, search);
+  ASSERT_EQ(findings.size(), c.findings.size());
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    EXPECT_EQ(findings[i].file, FileName(c.kind));
+    EXPECT_EQ(findings[i].line, c.findings[i].line);
+    EXPECT_EQ(findings[i].kind, c.findings[i].kind);
+    EXPECT_EQ(findings[i].severity, c.findings[i].severity);
+    EXPECT_EQ(findings[i].message, c.findings[i].message);
+  }
+}
+
+// Each pitfall found both ways the checker can ask the look-up, and the
+// look-up itself saying the same.
 TEST(DictionaryCheckTest, OneFindingPerPitfall) {
   for (const PitfallCase& c : PitfallCases()) {
     SCOPED_TRACE(c.what);
-    const std::vector<Finding> findings =
-        CheckDictionary(c.kind, FileName(c.kind), c.contents, Language::kEnglish);
-    ASSERT_EQ(findings.size(), c.findings.size());
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-      EXPECT_EQ(findings[i].file, FileName(c.kind));
-      EXPECT_EQ(findings[i].line, c.findings[i].line);
-      EXPECT_EQ(findings[i].kind, c.findings[i].kind);
-      EXPECT_EQ(findings[i].severity, c.findings[i].severity);
-      EXPECT_EQ(findings[i].message, c.findings[i].message);
+    {
+      SCOPED_TRACE("indexed");
+      ExpectFindings(c, Search::kIndexed);
+    }
+    {
+      SCOPED_TRACE("every line");
+      ExpectFindings(c, Search::kEveryLine);
     }
     if (c.confirmation.probe != Probe::kNone) {
       const std::optional<Text> gives =

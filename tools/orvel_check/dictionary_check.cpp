@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 
 #include "dataset/author_dictionary.h"
 #include "dataset/dictionary_file.h"
@@ -362,6 +363,41 @@ class Messages {
   bool ja_;
 };
 
+// Where "|" + key + "|" first stands in a text, for keys with at most one
+// "|" byte inside: such an occurrence starts at a "|" byte, and its key is
+// exactly the text up to the next "|" byte (or the one after that), so a
+// table of those texts answers without a search.
+class SeparatorIndex {
+ public:
+  void Build(std::string_view text) {
+    std::vector<std::size_t> bars;
+    for (std::size_t i = text.find('|'); i != kNotFound; i = text.find('|', i + 1)) {
+      bars.push_back(i);
+    }
+    for (std::size_t i = 0; i + 1 < bars.size(); ++i) {
+      one_.emplace(text.substr(bars[i] + 1, bars[i + 1] - bars[i] - 1), bars[i]);
+      if (i + 2 < bars.size()) {
+        two_.emplace(text.substr(bars[i] + 1, bars[i + 2] - bars[i] - 1), bars[i]);
+      }
+    }
+  }
+
+  // The first position of `enclosed_key` ("|" ... "|"), kNotFound when it
+  // does not occur; std::nullopt when the index cannot tell.
+  std::optional<std::size_t> First(std::string_view enclosed_key) const {
+    const std::string_view inside = enclosed_key.substr(1, enclosed_key.size() - 2);
+    const std::size_t bars = std::count(inside.begin(), inside.end(), '|');
+    if (bars > 1) return std::nullopt;
+    const auto& table = bars == 0 ? one_ : two_;
+    const auto found = table.find(inside);
+    return found == table.end() ? kNotFound : found->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::size_t> one_;
+  std::unordered_map<std::string_view, std::size_t> two_;
+};
+
 // One line of the dictionary text.
 struct Line {
   std::size_t number;  // 1-based
@@ -372,8 +408,8 @@ struct Line {
 class Checker {
  public:
   Checker(DictionaryKind kind, std::string_view file, std::string_view contents,
-          Language language)
-      : kind_(kind), file_(file), contents_(contents), messages_(language) {}
+          Language language, Search search)
+      : kind_(kind), file_(file), contents_(contents), messages_(language), search_(search) {}
 
   std::vector<Finding> Run() {
     const DetectedEncoding encoding = DetectEncoding(contents_);
@@ -385,6 +421,7 @@ class Checker {
     // The text that the look-ups search, made by the plug-in's own loader.
     text_ = DictionaryText(std::string(contents_));
     SplitDictionaryText();
+    if (search_ == Search::kIndexed) index_.Build(text_);
     CheckZeroByte();
     for (const Line& line : lines_) CheckLine(line, mark_only && line.number == 1);
     std::stable_sort(findings_.begin(), findings_.end(),
@@ -413,7 +450,7 @@ class Checker {
       }
     }
     if (lines.empty() && encoding.encoding != Encoding::kUtf8) return false;  // a mark alone
-    const Text shown = lines.empty() ? Text() : ShowableShiftJis(lines[first]);
+    const Text shown = lines.empty() ? Text() : Visible(ShowableShiftJis(lines[first]));
     if (encoding.encoding == Encoding::kUtf8) {
       if (non_ascii == 0) {
         findings_.push_back(Finding{file_, 1, "utf-8", Severity::kNote,
@@ -563,6 +600,14 @@ class Checker {
     Add(line.number, "shadowed-key", Severity::kError, std::move(message), line.text);
   }
 
+  // False only when the index shows that the look-up's first occurrence of
+  // `enclosed_key` is at `own` or absent.
+  bool MayStandEarlier(std::string_view enclosed_key, std::size_t own) const {
+    if (search_ == Search::kEveryLine) return true;
+    const std::optional<std::size_t> first = index_.First(enclosed_key);
+    return !first || *first < own;
+  }
+
   void CheckValue(const Line& line, std::size_t cell, std::string_view value) {
     const BlankSide side = BlanksAround(value);
     if (side != BlankSide::kNone) {
@@ -583,11 +628,17 @@ class Checker {
     const std::size_t own = line.offset + separators.front();
     const bool closed = separators.back() + 1 == line.text.size();
 
+    // The end of an entry is the first "|" CR LF after its key: a line that
+    // ends with the "|" closing its key has none of its own either.
+    const bool key_only = closed && separators.size() == 2;
+    const bool unclosed = !closed || key_only;
+
     std::optional<AuthorEntry> entry;
-    if (CheckKeyForm(line, key, false)) {
+    if (CheckKeyForm(line, key, false) &&
+        (unclosed || MayStandEarlier(Cat({kSeparator, key, kSeparator}), own))) {
       // The key is its own dictionary form, so looking it up as a name
-      // searches exactly for this line's "|" key "|".
-      // The line holds its own key, so the look-up finds it here or earlier.
+      // searches exactly for this line's "|" key "|"; the line holds it, so
+      // the look-up finds it here or earlier.
       entry = LookUpAuthor(text_, key);
       if (entry && entry->key_position < own) {
         AddShadowed(line, Cat({kSeparator, key, kSeparator}), entry->key_position,
@@ -596,10 +647,7 @@ class Checker {
       }
     }
 
-    // The end of an entry is the first "|" CR LF after its key: a line that
-    // ends with the "|" closing its key has none of its own either.
-    const bool key_only = closed && separators.size() == 2;
-    if (!closed || key_only) {
+    if (unclosed) {
       AddUnclosed(line, key, own, entry, key_only);
     } else if (separators.size() < kAuthorLineSeparators) {
       Add(line.number, "missing-cells", Severity::kNote,
@@ -654,10 +702,17 @@ class Checker {
           line.text);
     } else {
       // An ISBN-13 whose publisher code starts with this code: the look-up
-      // tries its shorter codes first.
+      // tries its shorter codes first, wherever they stand.
+      bool may_be_shadowed = false;
+      for (std::size_t length = kShortestPublisherCode; length <= code.size(); ++length) {
+        const Text key = Cat({kSeparator, code.substr(0, length), kSeparator});
+        const std::size_t before = length < code.size() ? kNotFound : own;
+        if (MayStandEarlier(key, before)) may_be_shadowed = true;
+      }
       Text isbn = Cat({"9784", code});
       isbn.resize(13, '0');
-      const std::optional<PublisherEntry> winner = FindPublisherEntry(text_, isbn);
+      const std::optional<PublisherEntry> winner =
+          may_be_shadowed ? FindPublisherEntry(text_, isbn) : std::nullopt;
       if (winner && winner->key_position != own) {
         if (winner->code_length < code.size()) {
           Add(line.number, "shadowed-code", Severity::kError,
@@ -685,7 +740,7 @@ class Checker {
       // The label key is its own dictionary form: LabelKey gives this line's
       // key, and the look-up searches for it.
       const Text key = LabelKey(publisher, label_key);
-      const std::size_t found = FindDictionaryKey(text_, key);
+      const std::size_t found = MayStandEarlier(key, own) ? FindDictionaryKey(text_, key) : own;
       if (found < own) {
         AddShadowed(line, key, found,
                     messages_.Value(kind_, LookUpLabel(text_, publisher, label_key).value_or("")));
@@ -698,6 +753,8 @@ class Checker {
   Text file_;
   std::string_view contents_;
   Messages messages_;
+  Search search_;
+  SeparatorIndex index_;
   Text text_;
   std::vector<Line> lines_;
   std::vector<Finding> findings_;
@@ -734,8 +791,9 @@ std::optional<DictionaryKind> KindOfFile(std::string_view path) {
 }
 
 std::vector<Finding> CheckDictionary(DictionaryKind kind, std::string_view file,
-                                     std::string_view contents, Language language) {
-  return Checker(kind, file, contents, language).Run();
+                                     std::string_view contents, Language language,
+                                     Search search) {
+  return Checker(kind, file, contents, language, search).Run();
 }
 
 Text FormatFinding(const Finding& finding, Language language) {

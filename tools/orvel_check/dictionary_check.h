@@ -37,10 +37,18 @@ struct Finding {
   Text shown_line;    // the line, made visible (see Visible)
 };
 
+// How the checker learns which keys the look-up meets before their own
+// line. kIndexed asks the look-up only about the lines where an index of the
+// text between "|" bytes says it will (or cannot tell); kEveryLine asks it
+// about every line. The findings are the same; a file of many thousand lines
+// takes a search over the whole text per line with kEveryLine.
+enum class Search { kIndexed, kEveryLine };
+
 // Every finding in one dictionary file, in line order. `file` only labels
 // the findings.
 std::vector<Finding> CheckDictionary(DictionaryKind kind, std::string_view file,
-                                     std::string_view contents, Language language);
+                                     std::string_view contents, Language language,
+                                     Search search = Search::kIndexed);
 
 // One output line (without a line break):
 //   FILE:LINE: error [KIND] MESSAGE -- line: SHOWN
