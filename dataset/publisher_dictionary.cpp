@@ -1,5 +1,7 @@
 #include "dataset/publisher_dictionary.h"
 
+#include <utility>
+
 #include "common/book_record.h"
 #include "dataset/dictionary_file.h"
 
@@ -20,16 +22,28 @@ std::optional<std::size_t> PublisherCodeStart(std::string_view code) {
 
 }  // namespace
 
-std::optional<Text> LookUpPublisherName(std::string_view dictionary_text,
-                                        std::string_view code) {
+std::optional<PublisherEntry> FindPublisherEntry(std::string_view dictionary_text,
+                                                 std::string_view code) {
   std::optional<std::size_t> start = PublisherCodeStart(code);
   if (!start) return std::nullopt;
   for (std::size_t length = kShortestPublisherCode; length <= kLongestPublisherCode;
        ++length) {
-    const Text key = "|" + Text(code.substr(*start, length)) + "|";
-    if (std::optional<Text> name = DictionaryValue(dictionary_text, key)) return name;
+    const std::string_view candidate = code.substr(*start, length);
+    const Text key = "|" + Text(candidate) + "|";
+    const std::size_t found = FindDictionaryKey(dictionary_text, key);
+    if (found == kNotFound) continue;
+    // The value as DictionaryValue takes it, from the occurrence found.
+    return PublisherEntry{found, candidate.size(),
+                          *DictionaryValue(dictionary_text.substr(found), key)};
   }
   return std::nullopt;
+}
+
+std::optional<Text> LookUpPublisherName(std::string_view dictionary_text,
+                                        std::string_view code) {
+  std::optional<PublisherEntry> entry = FindPublisherEntry(dictionary_text, code);
+  if (!entry) return std::nullopt;
+  return std::move(entry->name);
 }
 
 // The dictionary lives for this one look-up.

@@ -28,6 +28,16 @@ void LookUpPublisher(Platform& platform, const Text& work_folder);
 std::optional<Text> LookUpPublisherName(std::string_view dictionary_text,
                                         std::string_view code);
 
+// The same look-up, with where its key was found: the first occurrence of
+// "|" + the winning code + "|", the code's length and the name after it.
+struct PublisherEntry {
+  std::size_t key_position;
+  std::size_t code_length;
+  Text name;
+};
+std::optional<PublisherEntry> FindPublisherEntry(std::string_view dictionary_text,
+                                                 std::string_view code);
+
 }  // namespace orvel
 
 #endif  // ORVEL_DATASET_PUBLISHER_DICTIONARY_H_

@@ -1,0 +1,332 @@
+// orvel-check: finds the mistakes in a work folder's dictionaries that make
+// the plug-in's look-ups silently miss, looks one name up the way the
+// plug-in does, and writes Shift-JIS copies of dictionaries saved as UTF-8 or
+// UTF-16.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text.h"
+#include "tools/orvel_check/convert.h"
+#include "tools/orvel_check/dictionary_check.h"
+#include "tools/orvel_check/look_up_report.h"
+#include "tools/orvel_check/system.h"
+
+namespace orvel::check {
+namespace {
+
+constexpr int kClean = 0;
+constexpr int kFound = 1;
+constexpr int kTrouble = 2;
+
+constexpr std::string_view kHelpEnglish =
+    "usage: orvel-check [--lang en|ja] [WORKDIR | FILE]\n"
+    "       orvel-check --lookup NAME [--publisher PUBLISHER] [WORKDIR]\n"
+    "       orvel-check --convert [WORKDIR | FILE]\n"
+    "\n"
+    "Checks the dictionaries of a work folder (default: the current folder),\n"
+    "AuthDB.dat, PubDB.dat and LabelsDB.dat, or the one FILE named, with the\n"
+    "plug-in's own look-ups. One line per finding:\n"
+    "\n"
+    "  FILE:LINE: error|note [KIND] what is wrong and what the look-up does -- line: LINE\n"
+    "\n"
+    "Bytes that cannot be shown are written <CR>, <LF>, <TAB> or <xNN>. Notes are\n"
+    "harmless (empty lines, lines without \"|\"); errors cost a look-up.\n"
+    "\n"
+    "  --lookup NAME      NAME (as the store's page gives it) in dictionary form,\n"
+    "                     and what each dictionary returns for it\n"
+    "  --publisher NAME   with --lookup: the label look-up for this publisher only,\n"
+    "                     as the record's publisher field holds it\n"
+    "  --convert          writes a Shift-JIS copy, FILE.sjis, of each dictionary\n"
+    "                     saved as UTF-8 or UTF-16, after naming the characters that\n"
+    "                     code page 932 cannot hold; never overwrites a file\n"
+    "  --lang en|ja       the language of the messages (default: English; on\n"
+    "                     Windows, Japanese for a Japanese user)\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status: 0 nothing wrong (notes only); 1 errors found (--convert: a\n"
+    "character could not be held); 2 a usage error, or a file that cannot be read\n"
+    "or written.";
+
+constexpr std::string_view kHelpJapanese =
+    "使い方: orvel-check [--lang en|ja] [作業フォルダ | ファイル]\n"
+    "        orvel-check --lookup 名前 [--publisher 出版者] [作業フォルダ]\n"
+    "        orvel-check --convert [作業フォルダ | ファイル]\n"
+    "\n"
+    "作業フォルダ（省略時は現在のフォルダ）の辞書 AuthDB.dat、PubDB.dat、LabelsDB.dat\n"
+    "（またはファイルで指定した1つ）を、プラグインと同じ検索処理で調べます。\n"
+    "見つかった問題を1行に1件表示します:\n"
+    "\n"
+    "  ファイル:行: error|note [種類] 問題と検索への影響 -- 行: その行\n"
+    "\n"
+    "表示できないバイトは <CR>、<LF>、<TAB>、<xNN> と書きます。note は無害な指摘\n"
+    "（空行、「|」のない行）で、error は検索が外れる原因です。\n"
+    "\n"
+    "  --lookup 名前      名前（ページの表記のまま）の辞書形と、各辞書の検索結果を表示\n"
+    "  --publisher 出版者 --lookup で、レーベルをこの出版者（出版者欄の表記）だけで検索\n"
+    "  --convert          UTF-8 や UTF-16 で保存された辞書の Shift-JIS の複製\n"
+    "                     （ファイル名.sjis）を書きます。コードページ932にない文字を\n"
+    "                     先に表示します。既存のファイルは上書きしません\n"
+    "  --lang en|ja       メッセージの言語（Windows では日本語の利用者には日本語）\n"
+    "  --help             この説明\n"
+    "\n"
+    "終了コード: 0 問題なし（note のみ）、1 error あり（--convert: 保持できない文字\n"
+    "あり）、2 使い方の誤り、または読み書きできないファイル。"_sj;
+
+struct Options {
+  bool help = false;
+  bool convert = false;
+  std::optional<std::string> lookup;
+  std::optional<std::string> publisher;
+  std::optional<Language> language;
+  std::optional<std::string> path;
+};
+
+// Messages of the program itself, in the chosen language.
+class Say {
+ public:
+  explicit Say(Language language) : language_(language) {}
+
+  Text operator()(std::string_view english, std::string_view japanese) const {
+    return Text(language_ == Language::kJapanese ? japanese : english);
+  }
+
+  int Trouble(const Text& message) const {
+    PrintLine(stderr, "orvel-check: " + message);
+    return kTrouble;
+  }
+
+  int Usage(const Text& message) const {
+    return Trouble(message + (*this)(" (see --help)", "（--help を参照）"_sj));
+  }
+
+ private:
+  Language language_;
+};
+
+// Parses the arguments; a message when they are not usable.
+std::optional<Text> Parse(const std::vector<std::string>& arguments, Options* options) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string argument = arguments[i];
+    std::optional<std::string> value;
+    if (argument.starts_with("--")) {
+      const std::size_t equals = argument.find('=');
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+        argument.resize(equals);
+      }
+    }
+    auto take_value = [&]() -> std::optional<std::string> {
+      if (value) return value;
+      if (i + 1 < arguments.size()) return arguments[++i];
+      return std::nullopt;
+    };
+    if (argument == "--help" || argument == "-h") {
+      options->help = true;
+    } else if (argument == "--convert") {
+      options->convert = true;
+    } else if (argument == "--lookup" || argument == "--publisher" || argument == "--lang") {
+      std::optional<std::string> taken = take_value();
+      if (!taken) return Text(argument + " needs a value");
+      if (argument == "--lookup") {
+        options->lookup = *taken;
+      } else if (argument == "--publisher") {
+        options->publisher = *taken;
+      } else if (*taken == "en") {
+        options->language = Language::kEnglish;
+      } else if (*taken == "ja") {
+        options->language = Language::kJapanese;
+      } else {
+        return Text("--lang takes en or ja");
+      }
+    } else if (argument.starts_with("-") && argument != "-") {
+      return Text("unknown option " + argument);
+    } else if (options->path) {
+      return Text("one work folder or file only");
+    } else {
+      options->path = argument;
+    }
+  }
+  if (options->lookup && options->convert) return Text("--lookup and --convert go alone");
+  if (options->publisher && !options->lookup) return Text("--publisher goes with --lookup");
+  return std::nullopt;
+}
+
+// One dictionary file to read: where it is and how it is named in output.
+struct Target {
+  DictionaryKind kind;
+  std::string path;  // UTF-8
+  Text shown;        // Shift-JIS
+};
+
+struct Targets {
+  std::vector<Target> files;
+  bool named_file = false;  // one file given by name: it must exist
+  Text folder;              // as shown, for the note about a folder without dictionaries
+};
+
+std::optional<Targets> FindTargets(const Options& options, const Say& say, Text* problem) {
+  Targets targets;
+  const std::string path = options.path.value_or("");
+  if (path.empty() || IsFolder(path)) {
+    std::string prefix = path;
+    if (!prefix.empty() && prefix.back() != '/' && prefix.back() != PathSeparator()) {
+      prefix += PathSeparator();
+    }
+    targets.folder = path.empty() ? Text(".") : ShiftJisFromUtf8(path);
+    for (DictionaryKind kind : kDictionaryKinds) {
+      const std::string file = prefix + std::string(FileName(kind));
+      targets.files.push_back(Target{kind, file, ShiftJisFromUtf8(file)});
+    }
+    return targets;
+  }
+  const std::optional<DictionaryKind> kind = KindOfFile(path);
+  if (!kind) {
+    *problem = Exists(path)
+                   ? say("not a dictionary (AuthDB.dat, PubDB.dat or LabelsDB.dat): ",
+                         "辞書ファイル（AuthDB.dat、PubDB.dat、LabelsDB.dat）ではありません: "_sj) +
+                         ShiftJisFromUtf8(path)
+                   : say("no such folder or file: ", "フォルダもファイルもありません: "_sj) +
+                         ShiftJisFromUtf8(path);
+    return std::nullopt;
+  }
+  targets.named_file = true;
+  targets.files.push_back(Target{*kind, path, ShiftJisFromUtf8(path)});
+  return targets;
+}
+
+// Reads a target; std::nullopt when it is missing or unreadable, with the
+// exit status raised to kTrouble when that is a problem.
+std::optional<std::string> Read(const Target& target, bool must_exist, const Say& say,
+                                int* status) {
+  std::string contents;
+  switch (ReadFile(target.path, &contents)) {
+    case ReadResult::kRead:
+      return contents;
+    case ReadResult::kMissing:
+      if (must_exist) {
+        *status = say.Trouble(say("no such file: ", "ファイルがありません: "_sj) + target.shown);
+      }
+      return std::nullopt;
+    case ReadResult::kUnreadable:
+      *status = say.Trouble(say("cannot read ", "読めません: "_sj) + target.shown);
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void NoteEmptyFolder(const Targets& targets, const Say& say) {
+  PrintLine(stderr, "orvel-check: " + targets.folder +
+                        say(" holds none of AuthDB.dat, PubDB.dat and LabelsDB.dat",
+                            " には AuthDB.dat、PubDB.dat、LabelsDB.dat のどれもありません"_sj));
+}
+
+int Check(const Targets& targets, Language language, const Say& say) {
+  int status = kClean;
+  bool any = false;
+  for (const Target& target : targets.files) {
+    std::optional<std::string> contents = Read(target, targets.named_file, say, &status);
+    if (!contents) continue;
+    any = true;
+    const std::vector<Finding> findings =
+        CheckDictionary(target.kind, target.shown, *contents, language);
+    for (const Finding& finding : findings) PrintLine(stdout, FormatFinding(finding, language));
+    if (HasErrors(findings)) status = std::max(status, kFound);
+  }
+  if (!any && !targets.named_file && status == kClean) NoteEmptyFolder(targets, say);
+  return status;
+}
+
+int LookUp(const Options& options, const Targets& targets, Language language, const Say& say) {
+  if (targets.named_file) {
+    return say.Usage(say("--lookup takes a work folder, not a file",
+                         "--lookup に指定するのは作業フォルダです"_sj));
+  }
+  int status = kClean;
+  DictionaryFiles files;
+  for (const Target& target : targets.files) {
+    std::optional<std::string> contents = Read(target, false, say, &status);
+    switch (target.kind) {
+      case DictionaryKind::kAuthor:
+        files.author = std::move(contents);
+        break;
+      case DictionaryKind::kPublisher:
+        files.publisher = std::move(contents);
+        break;
+      case DictionaryKind::kLabel:
+        files.label = std::move(contents);
+        break;
+    }
+  }
+  if (status != kClean) return status;
+  const Text name = ShiftJisFromUtf8(*options.lookup);
+  std::optional<Text> publisher;
+  if (options.publisher) publisher = ShiftJisFromUtf8(*options.publisher);
+  for (const Text& line : LookUpReport(name, publisher, files, language)) {
+    PrintLine(stdout, line);
+  }
+  return kClean;
+}
+
+int Convert(const Targets& targets, Language language, const Say& say) {
+  int status = kClean;
+  bool any = false;
+  for (const Target& target : targets.files) {
+    std::optional<std::string> contents = Read(target, targets.named_file, say, &status);
+    if (!contents) continue;
+    any = true;
+    const DetectedEncoding encoding = DetectEncoding(*contents);
+    if (encoding.encoding == Encoding::kShiftJis) {
+      PrintLine(stdout, AlreadyShiftJisMessage(target.shown, language));
+      continue;
+    }
+    const Conversion conversion = ConvertToShiftJis(*contents, encoding, EncodeCodePage932);
+    for (const UnheldCharacter& unheld : conversion.unheld) {
+      PrintLine(stdout, UnheldMessage(target.shown, unheld, language));
+    }
+    const std::string copy = target.path + ".sjis";
+    const Text shown_copy = target.shown + ".sjis";
+    switch (WriteNewFile(copy, conversion.bytes)) {
+      case WriteResult::kWritten:
+        PrintLine(stdout, WrittenMessage(target.shown, shown_copy, encoding, language));
+        if (!conversion.unheld.empty()) status = std::max(status, kFound);
+        break;
+      case WriteResult::kExists:
+        status = say.Trouble(CopyExistsMessage(shown_copy, language));
+        break;
+      case WriteResult::kFailed:
+        status = say.Trouble(CannotWriteMessage(shown_copy, language));
+        break;
+    }
+  }
+  if (!any && !targets.named_file && status == kClean) NoteEmptyFolder(targets, say);
+  return status;
+}
+
+int Main(const std::vector<std::string>& arguments) {
+  Options options;
+  const std::optional<Text> parse_problem = Parse(arguments, &options);
+  const Language language = options.language.value_or(DefaultLanguage());
+  const Say say(language);
+  if (parse_problem) return say.Usage(*parse_problem);
+  if (options.help) {
+    PrintLine(stdout, language == Language::kJapanese ? Text(kHelpJapanese) : Text(kHelpEnglish));
+    return kClean;
+  }
+  Text problem;
+  const std::optional<Targets> targets = FindTargets(options, say, &problem);
+  if (!targets) return say.Usage(problem);
+  if (options.lookup) return LookUp(options, *targets, language, say);
+  if (options.convert) return Convert(*targets, language, say);
+  return Check(*targets, language, say);
+}
+
+}  // namespace
+}  // namespace orvel::check
+
+int main(int argc, char** argv) {
+  return orvel::check::Main(orvel::check::Arguments(argc, argv));
+}

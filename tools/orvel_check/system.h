@@ -1,0 +1,48 @@
+// What orvel-check needs from the operating system: its arguments, files,
+// the console, and code page 932. One implementation per platform
+// (system_posix.cpp, system_windows.cpp). Paths are UTF-8 on both.
+#ifndef ORVEL_TOOLS_ORVEL_CHECK_SYSTEM_H_
+#define ORVEL_TOOLS_ORVEL_CHECK_SYSTEM_H_
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text.h"
+#include "tools/orvel_check/dictionary_check.h"
+
+namespace orvel::check {
+
+// The command line's arguments after the program name, as UTF-8.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Shift-JIS of UTF-8 text; "?" for what code page 932 cannot hold.
+Text ShiftJisFromUtf8(std::string_view utf8);
+
+bool IsFolder(const std::string& path);
+bool Exists(const std::string& path);
+
+enum class ReadResult { kRead, kMissing, kUnreadable };
+ReadResult ReadFile(const std::string& path, std::string* contents);
+
+enum class WriteResult { kWritten, kExists, kFailed };
+// Creates the file; never replaces one that exists.
+WriteResult WriteNewFile(const std::string& path, std::string_view bytes);
+
+// Prints Shift-JIS text and a line break: as UTF-8 on POSIX; on Windows in
+// the console's code page.
+void PrintLine(std::FILE* stream, std::string_view shift_jis);
+
+// The code page 932 bytes of a character, without best-fit look-alikes.
+std::optional<std::string> EncodeCodePage932(char32_t code_point);
+
+// English on POSIX; on Windows Japanese when the user's language is.
+Language DefaultLanguage();
+
+char PathSeparator();
+
+}  // namespace orvel::check
+
+#endif  // ORVEL_TOOLS_ORVEL_CHECK_SYSTEM_H_
