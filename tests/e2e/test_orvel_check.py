@@ -10,7 +10,8 @@ import unittest
 
 import orvel_check_examples
 
-PROGRAM = os.environ.get("ORVEL_CHECK", "orvel-check")
+PROGRAM = os.environ.get("ORVEL_CHECK") or os.path.join(
+    orvel_check_examples.REPOSITORY, "build", "debug", "bin", "orvel-check")
 if os.sep in PROGRAM:
     PROGRAM = os.path.abspath(PROGRAM)  # the examples run in folders of their own
 SAMPLE_WORK = os.path.join(orvel_check_examples.REPOSITORY, "tests", "sample_store", "work")
