@@ -14,7 +14,7 @@ import time
 import unittest
 
 from harness import (REPOSITORY, SAMPLE_DICTIONARIES, StoreTestCase, configuration, korvane_path,
-                     run_korvane)
+                     on_linux, run_korvane)
 from test_faults import mount_tmpfs, private_mounts_unavailable, unmount
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
@@ -205,8 +205,11 @@ class ResourceBoundsTest(StoreTestCase):
                  len(early[-1].modules), len(late[-1].modules)))
         print("open files late: %s" % ", ".join(most_late.files))
         # A download, a reconnection or a dictionary being read holds a file
-        # for a moment; a leak grows with the codes.
-        self.assertLessEqual(len(most_late.files), len(most_early.files) + 2,
+        # for a moment; under Wine a request's sending thread also holds the
+        # pipes that Wine gives every thread (four) while it lives. A leak
+        # grows with the codes.
+        allowance = 2 if on_linux() else 2 + 4
+        self.assertLessEqual(len(most_late.files), len(most_early.files) + allowance,
                              "early: %s\nlate: %s" % (most_early.files, most_late.files))
         # Nothing is loaded late that was not loaded early.
         self.assertLessEqual(set.union(*(s.modules for s in late)),
