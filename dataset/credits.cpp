@@ -114,12 +114,13 @@ void ApplyRoleTable(Text* credit, Text* role_suffix) {
 }
 
 // Removes one "・" at each end; a "・" inside the name stays.
-Text WithoutEndDots(Text credit) {
-  if (credit.starts_with(kMiddleDot)) credit = TrimLeft(credit.substr(kMiddleDot.size()));
-  if (EndsWithCharacter(credit, kMiddleDot)) {
-    credit = TrimRight(credit.substr(0, credit.size() - kMiddleDot.size()));
+Text WithoutEndDots(std::string_view credit) {
+  Text result(credit);
+  if (credit.starts_with(kMiddleDot)) result = TrimLeft(credit.substr(kMiddleDot.size()));
+  if (EndsWithCharacter(result, kMiddleDot)) {
+    result = TrimRight(std::string_view(result).substr(0, result.size() - kMiddleDot.size()));
   }
-  return credit;
+  return result;
 }
 
 bool IsContributorName(std::string_view name) {
@@ -159,7 +160,7 @@ TextList ClassifyCredits(std::string_view text, std::string_view mark,
     Text role_suffix;
     ApplyRoleTable(&credit, &role_suffix);
     credit = Trim(RemoveAll(RemoveAll(credit, kBoundary), "()"));
-    credit = WithoutEndDots(std::move(credit));
+    credit = WithoutEndDots(credit);
 
     if (sub_separator.empty()) {
       if (IsContributorName(credit)) contributors.push_back(credit + role_suffix);
