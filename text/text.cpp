@@ -156,11 +156,15 @@ TextList SplitLines(std::string_view text, std::vector<std::size_t>* line_starts
 
 namespace {
 
-// How often each byte value occurs in every fourth byte of the text: enough
-// to tell the rare bytes from the common ones.
+// How often each byte value occurs in every 16th byte of the text: enough to
+// tell the rare bytes from the common ones.
+constexpr std::size_t kSampleStride = 16;
+
 std::array<std::size_t, 256> SampledByteCounts(std::string_view text) {
   std::array<std::size_t, 256> counts{};
-  for (std::size_t i = 0; i < text.size(); i += 4) ++counts[static_cast<unsigned char>(text[i])];
+  for (std::size_t i = 0; i < text.size(); i += kSampleStride) {
+    ++counts[static_cast<unsigned char>(text[i])];
+  }
   return counts;
 }
 
@@ -176,8 +180,8 @@ class PatternSearch {
       if (sampled_counts[Byte(j)] < sampled_counts[Byte(anchor_)]) anchor_ = j;
     }
     // A jump costs some nanoseconds, memmem a fraction of one per byte: the
-    // jumps win below about one anchor byte in 200.
-    use_anchor_ = sampled_counts[Byte(anchor_)] * 4 * 256 < text.size();
+    // jumps win below about one anchor byte in 200 bytes of text.
+    use_anchor_ = sampled_counts[Byte(anchor_)] * kSampleStride * 200 < text.size();
   }
 
   std::size_t Next(std::size_t from) const {
@@ -190,7 +194,12 @@ class PatternSearch {
       if (found == nullptr) return kNotFound;
       const std::size_t start =
           static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) - anchor_;
-      if (text_.compare(start, pattern_.size(), pattern_) == 0) return start;
+      // The ends first, inline: most places that hold the anchor byte hold
+      // no occurrence.
+      if (text_[start] == pattern_[0] && text_[start + pattern_.size() - 1] == pattern_.back() &&
+          text_.compare(start, pattern_.size(), pattern_) == 0) {
+        return start;
+      }
       position = start + anchor_ + 1;
     }
     return kNotFound;
