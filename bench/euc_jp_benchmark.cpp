@@ -1,6 +1,9 @@
 // EucJpToShiftJis on 50 MB of store pages, beside its floor (one memcpy of
 // the buffer) and the C library's iconv from EUC-JP-MS to CP932 on the same
-// buffer, whose output must be byte for byte ours.
+// buffer, whose output must be byte for byte ours. A new text of 50 MB is
+// fresh memory for every call, and its page faults are a good part of the
+// cost: the copy into a new text shows what that part is, and the conversion
+// page by page, as the plug-in converts, what is left without it.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -17,9 +20,14 @@ namespace {
 constexpr std::size_t kBufferSize = 50 * 1000 * 1000;
 
 // The item page again and again, whole pages up to 50 MB.
+const std::string& EucJpPage() {
+  static const std::string page = ShiftJisToEucJp(bench::ItemPageText());
+  return page;
+}
+
 const std::string& EucJpPages() {
   static const std::string pages = [] {
-    const std::string page = ShiftJisToEucJp(bench::ItemPageText());
+    const std::string& page = EucJpPage();
     std::string buffer;
     buffer.reserve(kBufferSize + page.size());
     while (buffer.size() < kBufferSize) buffer += page;
@@ -43,6 +51,32 @@ void BM_EucJpToShiftJis(benchmark::State& state) {
   SetBufferCounters(state, pages.size());
 }
 BENCHMARK(BM_EucJpToShiftJis)->Name("EucJpToShiftJis/convert")->Unit(benchmark::kMillisecond);
+
+void BM_EucJpToShiftJisPerPage(benchmark::State& state) {
+  const std::string& pages = EucJpPages();
+  const std::size_t page_size = EucJpPage().size();
+  for (auto _ : state) {
+    for (std::size_t start = 0; start < pages.size(); start += page_size) {
+      Text converted = EucJpToShiftJis(std::string_view(pages).substr(start, page_size));
+      benchmark::DoNotOptimize(converted.data());
+    }
+  }
+  SetBufferCounters(state, pages.size());
+}
+BENCHMARK(BM_EucJpToShiftJisPerPage)
+    ->Name("EucJpToShiftJis/convert_page_by_page")
+    ->Unit(benchmark::kMillisecond);
+
+// What any function that returns a new text of the input's size pays.
+void BM_NewTextCopy(benchmark::State& state) {
+  const std::string& pages = EucJpPages();
+  for (auto _ : state) {
+    Text copy(pages);
+    benchmark::DoNotOptimize(copy.data());
+  }
+  SetBufferCounters(state, pages.size());
+}
+BENCHMARK(BM_NewTextCopy)->Name("EucJpToShiftJis/copy_into_new_text")->Unit(benchmark::kMillisecond);
 
 // Copying the input into a buffer allocated once: no conversion is faster.
 void BM_EucJpToShiftJisFloor(benchmark::State& state) {
@@ -95,6 +129,27 @@ void BM_EucJpToShiftJisIconv(benchmark::State& state) {
   SetBufferCounters(state, pages.size());
 }
 BENCHMARK(BM_EucJpToShiftJisIconv)->Name("EucJpToShiftJis/iconv")->Unit(benchmark::kMillisecond);
+
+// iconv into a new buffer for every call, as EucJpToShiftJis returns a new
+// text: the two on the same footing.
+void BM_EucJpToShiftJisIconvIntoNewText(benchmark::State& state) {
+  const std::string& pages = EucJpPages();
+  iconv_t converter = iconv_open("CP932", "EUC-JP-MS");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    state.SkipWithError("iconv has no EUC-JP-MS to CP932 converter");
+    return;
+  }
+  for (auto _ : state) {
+    std::string output(pages.size(), '\0');
+    benchmark::DoNotOptimize(Iconv(converter, pages, &output));
+    benchmark::DoNotOptimize(output.data());
+  }
+  iconv_close(converter);
+  SetBufferCounters(state, pages.size());
+}
+BENCHMARK(BM_EucJpToShiftJisIconvIntoNewText)
+    ->Name("EucJpToShiftJis/iconv_into_new_text")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvel

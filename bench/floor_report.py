@@ -2,9 +2,11 @@
 """Runs benchmark programs with repetitions and prints, per benchmark, the
 median CPU time with the range of the repetitions and its ratio to the floor
 of its family (the benchmark named FAMILY/floor_...), measured in the same
-program on the same data.
+program on the same data; and how many times faster each one is than a
+family's rival implementation (FAMILY/iconv, or the name given).
 
-    python3 bench/floor_report.py [--repetitions N] [--filter REGEX] PROGRAM...
+    python3 bench/floor_report.py [--repetitions N] [--filter REGEX]
+                                  [--rival NAME] PROGRAM...
 
 A shared, noisy machine moves absolute figures; the ratios to the floor
 move far less.
@@ -48,6 +50,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--repetitions", type=int, default=7)
     parser.add_argument("--filter", default="")
+    parser.add_argument("--rival", default="iconv")
     parser.add_argument("programs", nargs="+")
     arguments = parser.parse_args()
 
@@ -63,11 +66,15 @@ def main():
         for family, names in families.items():
             floors = [name for name in names if name.split("/", 1)[-1].startswith("floor")]
             floor = statistics.median(runs[floors[0]]) if floors else None
+            rival_name = f"{family}/{arguments.rival}"
+            rival = statistics.median(runs[rival_name]) if rival_name in runs else None
             print(f"{family}" + (f" (floor: {floors[0].split('/', 1)[1]})" if floors else ""))
             for name in names:
                 times = runs[name]
                 median = statistics.median(times)
                 ratio = f"{median / floor:7.2f} x floor" if floor else ""
+                if rival and name != rival_name:
+                    ratio += f"  {rival / median:6.2f} x as fast as {arguments.rival}"
                 print(f"  {name.split('/', 1)[-1]:<26} {fmt(median):>12}  "
                       f"[{fmt(min(times))} - {fmt(max(times))}]  {ratio}")
 
