@@ -50,23 +50,26 @@ struct MarkerTest {
   std::string_view marker;
   std::string_view other_marker = {};
 
-  // The test as bits of a MarkerSet: a line with the bits `held` passes when
-  // it has every bit of all_of and, unless any_of is 0, one of any_of.
-  struct Bits {
+  // The test on what a line holds of a MarkerSet's markers: every bit of
+  // all_of, one of any_of unless it is 0, and then `also` in the line itself,
+  // a marker that only counts on the few lines that pass the bits.
+  struct Check {
     std::uint32_t all_of = 0;
     std::uint32_t any_of = 0;
-    bool HeldBy(std::uint32_t held) const {
-      return (held & all_of) == all_of && (any_of == 0 || (held & any_of) != 0);
+    std::string_view also = {};
+    bool HeldBy(std::uint32_t held, std::string_view line) const {
+      return (held & all_of) == all_of && (any_of == 0 || (held & any_of) != 0) &&
+             Contains(line, also);
     }
   };
-  Bits InBitsOf(MarkerSet& markers, std::string_view cover_marker) const {
+  Check InBitsOf(MarkerSet& markers, std::string_view cover_marker) const {
     switch (kind) {
       case Kind::kMarker:
-        return {markers.Bit(marker), 0};
+        return {markers.Bit(marker)};
       case Kind::kEitherMarker:
         return {0, markers.Bit(marker) | markers.Bit(other_marker)};
       case Kind::kCoverMarkerAndMarker:
-        return {markers.Bit(cover_marker) | markers.Bit(marker), 0};
+        return {markers.Bit(cover_marker), 0, marker};
     }
     return {};
   }
@@ -195,7 +198,7 @@ void ApplyRuleTable(ItemPage& page, std::string_view page_text,
   const std::size_t count = page.lines.size();
   if (count < 3) return;
   MarkerSet markers;
-  MarkerTest::Bits tests[std::size(kRuleTable)];
+  MarkerTest::Check tests[std::size(kRuleTable)];
   for (std::size_t r = 0; r < std::size(kRuleTable); ++r) {
     tests[r] = kRuleTable[r].test.InBitsOf(markers, page.cover_marker);
   }
@@ -205,7 +208,7 @@ void ApplyRuleTable(ItemPage& page, std::string_view page_text,
     if (StopRequested()) return;
     if (held[i] == 0) continue;
     for (std::size_t r = 0; r < std::size(kRuleTable); ++r) {
-      if (tests[r].HeldBy(held[i])) kRuleTable[r].apply(page, i);
+      if (tests[r].HeldBy(held[i], page.lines[i])) kRuleTable[r].apply(page, i);
     }
   }
 }
