@@ -76,7 +76,9 @@ void BM_NewTextCopy(benchmark::State& state) {
   }
   SetBufferCounters(state, pages.size());
 }
-BENCHMARK(BM_NewTextCopy)->Name("EucJpToShiftJis/copy_into_new_text")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewTextCopy)
+    ->Name("EucJpToShiftJis/copy_into_new_text")
+    ->Unit(benchmark::kMillisecond);
 
 // Copying the input into a buffer allocated once: no conversion is faster.
 void BM_EucJpToShiftJisFloor(benchmark::State& state) {

@@ -29,9 +29,9 @@ std::size_t FindBytesInLongText(std::string_view text, std::string_view pattern,
 
 // Whether a match starts a character is seen from the bytes just before it:
 // the byte before a run of lead-range bytes ends a character (a single-byte
-// one or a second byte), and so does the byte before `position`; from there
-// the run pairs up, so the match starts a character when the run is even.
-// Only those bytes are looked at, however far the match is from `from`.
+// one or a second byte), and `position` starts one; from there the run pairs
+// up, so the match starts a character when the run is even. Only those bytes
+// are looked at, however far the match is from `from`.
 std::size_t FindCharacter(std::string_view text, std::string_view pattern,
                           std::size_t from) {
   if (pattern.empty()) return kNotFound;
@@ -190,7 +190,8 @@ class PatternSearch {
     if (pattern_.size() > text_.size()) return kNotFound;
     const std::size_t limit = text_.size() - (pattern_.size() - 1 - anchor_);
     for (std::size_t position = from + anchor_; position < limit;) {
-      const void* found = std::memchr(text_.data() + position, pattern_[anchor_], limit - position);
+      const void* found =
+          std::memchr(text_.data() + position, pattern_[anchor_], limit - position);
       if (found == nullptr) return kNotFound;
       const std::size_t start =
           static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) - anchor_;
