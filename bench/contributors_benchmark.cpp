@@ -1,15 +1,22 @@
 // The contributor path per code: re-reading a 5 MB "AuthDB.dat" with one
-// contributor line stored through it, and the item page parser on a 200 KB
-// page whose contributor line names 20 people.
+// contributor line stored through it, beside its floor (one read of the file
+// and one memmem per name looked up), the searches a look-up could use, and
+// the item page parser on a 200 KB page whose contributor line names 20
+// people.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/book_record.h"
 #include "dataset/author_dictionary.h"
 #include "dataset/credits.h"
+#include "dataset/dictionary_form.h"
 #include "main/parse_item_page.h"
 #include "platform/platform.h"
 #include "platform/platform_fake.h"
@@ -42,38 +49,172 @@ std::string AuthorDictionary() {
   return dictionary;
 }
 
+// The contributor line of every code, and the enclosed keys its names are
+// looked up by.
+const Text& ContributorLine() {
+  static const Text line = Text("青木 監修／赤井 著／緑川 イラスト"_sj);
+  return line;
+}
+
+std::vector<Text> EnclosedKeys() {
+  std::vector<Text> keys;
+  for (const Text& entry : ClassifyCredits(ContributorLine(), "／"_sj, "／"_sj, "")) {
+    keys.push_back("|" + DictionaryForm(entry) + "|");
+  }
+  return keys;
+}
+
+// "AuthDB.dat" in a temporary work folder, removed with the object.
+class DictionaryFolder {
+ public:
+  explicit DictionaryFolder(const std::string& dictionary) {
+    char folder_template[] = "/tmp/orvel-bench-XXXXXX";
+    if (mkdtemp(folder_template) == nullptr) return;
+    folder_ = folder_template;
+    if (!Platform::Default().WriteWholeFile(path(), dictionary)) folder_.clear();
+  }
+  ~DictionaryFolder() {
+    if (folder_.empty()) return;
+    Platform::Default().RemoveFile(path());
+    std::remove(folder_.c_str());
+  }
+  bool ok() const { return !folder_.empty(); }
+  std::string work_folder() const { return folder_ + "/"; }
+  std::string path() const { return work_folder() + "AuthDB.dat"; }
+
+ private:
+  std::string folder_;
+};
+
 // One code's work on contributors: the dictionary read again from the file,
 // one contributor line classified and stored.
 void BM_ReReadAuthorDictionaryPerCode(benchmark::State& state) {
   Platform& platform = Platform::Default();
-  char folder_template[] = "/tmp/orvel-bench-XXXXXX";
-  if (mkdtemp(folder_template) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::string work_folder = std::string(folder_template) + "/";
   const std::string dictionary = AuthorDictionary();
-  if (!platform.WriteWholeFile(work_folder + "AuthDB.dat", dictionary)) {
+  const DictionaryFolder folder(dictionary);
+  if (!folder.ok()) {
     state.SkipWithError("cannot write AuthDB.dat");
     return;
   }
-  const Text line = Text("青木 監修／赤井 著／緑川 イラスト"_sj);
   for (auto _ : state) {
     ClearBase();
-    LoadAuthDB(platform, work_folder);
-    StoreContributors(ClassifyCredits(line, "／"_sj, "／"_sj, ""), true, true, true, "");
+    LoadAuthDB(platform, folder.work_folder());
+    StoreContributors(ClassifyCredits(ContributorLine(), "／"_sj, "／"_sj, ""), true, true,
+                      true, "");
     benchmark::DoNotOptimize(BaseField(Field::kFirstContributor).data());
   }
-  if (BaseField(Field::kFirstContributor) != Text("青木 一郎"_sj) || BaseField(Field::kFurtherContributors) != Text("緑川 三郎"_sj)) {
+  if (BaseField(Field::kFirstContributor) != Text("青木 一郎"_sj) ||
+      BaseField(Field::kFurtherContributors) != Text("緑川 三郎"_sj)) {
     state.SkipWithError("the dictionary was not used");
   }
   FreeAuthDB();
-  platform.RemoveFile(work_folder + "AuthDB.dat");
-  std::remove(folder_template);
   state.counters["dictionary_MB"] = static_cast<double>(dictionary.size()) / 1e6;
   state.SetLabel("time per code");
 }
-BENCHMARK(BM_ReReadAuthorDictionaryPerCode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReReadAuthorDictionaryPerCode)
+    ->Name("AuthorDictionaryPerCode/load_and_store")
+    ->Unit(benchmark::kMillisecond);
+
+// What no look-up can avoid: the file read through the platform into a
+// buffer kept from the previous code, and one memmem per name.
+void BM_ReReadAuthorDictionaryFloor(benchmark::State& state) {
+  Platform& platform = Platform::Default();
+  const std::string dictionary = AuthorDictionary();
+  const DictionaryFolder folder(dictionary);
+  if (!folder.ok()) {
+    state.SkipWithError("cannot write AuthDB.dat");
+    return;
+  }
+  const std::vector<Text> keys = EnclosedKeys();
+  std::string contents;
+  for (auto _ : state) {
+    platform.ReadWholeFile(folder.path(), &contents);
+    for (const Text& key : keys) {
+      benchmark::DoNotOptimize(memmem(contents.data(), contents.size(), key.data(), key.size()));
+    }
+  }
+  state.counters["dictionary_MB"] = static_cast<double>(dictionary.size()) / 1e6;
+  state.counters["names"] = static_cast<double>(keys.size());
+}
+BENCHMARK(BM_ReReadAuthorDictionaryFloor)
+    ->Name("AuthorDictionaryPerCode/floor_read_memmem")
+    ->Unit(benchmark::kMillisecond);
+
+// The read alone, to see how the floor divides.
+void BM_ReReadAuthorDictionaryReadOnly(benchmark::State& state) {
+  Platform& platform = Platform::Default();
+  const DictionaryFolder folder(AuthorDictionary());
+  if (!folder.ok()) {
+    state.SkipWithError("cannot write AuthDB.dat");
+    return;
+  }
+  std::string contents;
+  for (auto _ : state) {
+    platform.ReadWholeFile(folder.path(), &contents);
+    benchmark::DoNotOptimize(contents.data());
+  }
+}
+BENCHMARK(BM_ReReadAuthorDictionaryReadOnly)
+    ->Name("AuthorDictionaryPerCode/read_only")
+    ->Unit(benchmark::kMillisecond);
+
+// The searches a look-up could use, each for the three names over the text.
+template <typename Search>
+void SearchKeys(benchmark::State& state, Search search) {
+  const std::string dictionary = AuthorDictionary();
+  const std::vector<Text> keys = EnclosedKeys();
+  for (const Text& key : keys) {
+    if (search(std::string_view(dictionary), std::string_view(key)) !=
+        std::string_view(dictionary).find(key)) {
+      state.SkipWithError("the search does not find the first occurrence");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    for (const Text& key : keys) benchmark::DoNotOptimize(search(dictionary, key));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * keys.size() *
+                                                    dictionary.size()));
+}
+
+std::size_t Offset(std::string_view text, const char* found) {
+  return found == nullptr ? kNotFound : static_cast<std::size_t>(found - text.data());
+}
+
+void BM_SearchMemmem(benchmark::State& state) {
+  SearchKeys(state, [](std::string_view text, std::string_view key) {
+    return Offset(text, static_cast<const char*>(
+                            memmem(text.data(), text.size(), key.data(), key.size())));
+  });
+}
+BENCHMARK(BM_SearchMemmem)->Name("DictionarySearch/memmem")->Unit(benchmark::kMillisecond);
+
+void BM_SearchStringView(benchmark::State& state) {
+  SearchKeys(state, [](std::string_view text, std::string_view key) { return text.find(key); });
+}
+BENCHMARK(BM_SearchStringView)
+    ->Name("DictionarySearch/string_view_find")
+    ->Unit(benchmark::kMillisecond);
+
+template <typename Searcher>
+std::size_t SearchWith(std::string_view text, std::string_view key) {
+  const auto found = std::search(text.begin(), text.end(), Searcher(key.begin(), key.end()));
+  return found == text.end() ? kNotFound : static_cast<std::size_t>(found - text.begin());
+}
+
+void BM_SearchHorspool(benchmark::State& state) {
+  SearchKeys(state, SearchWith<std::boyer_moore_horspool_searcher<std::string_view::iterator>>);
+}
+BENCHMARK(BM_SearchHorspool)
+    ->Name("DictionarySearch/boyer_moore_horspool")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SearchBoyerMoore(benchmark::State& state) {
+  SearchKeys(state, SearchWith<std::boyer_moore_searcher<std::string_view::iterator>>);
+}
+BENCHMARK(BM_SearchBoyerMoore)
+    ->Name("DictionarySearch/boyer_moore")
+    ->Unit(benchmark::kMillisecond);
 
 // Shift-JIS to the EUC-JP bytes that the store serves.
 std::string ToEucJp(std::string_view text) {
@@ -156,7 +297,9 @@ void BM_ParseItemPageWithTwentyContributors(benchmark::State& state) {
                           static_cast<std::int64_t>(platform.files[page_path].size()));
   state.counters["page_KB"] = static_cast<double>(platform.files[page_path].size()) / 1024;
 }
-BENCHMARK(BM_ParseItemPageWithTwentyContributors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseItemPageWithTwentyContributors)
+    ->Name("ParseItemPage/twenty_contributors")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvel

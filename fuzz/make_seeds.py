@@ -251,6 +251,30 @@ def main():
     write_dictionary("euc_jp_fuzzer", [b"\x8E", b"\x8F", b"\x80", b"\xFF", b"\xA1\xA1",
                                        b"\xFE\xFE", b"\r\n", b"\xC6\xFC"])
 
+    write_corpus("character_search_fuzzer", [
+        ("second-byte-bar", sections(sj("ポ|ソ|表|x|"), b"|", b"/", b"\x00\x03\x00\x05")),
+        ("lead-run", sections(b"\x81\x81\x81\x81\x40A\x81\x40", b"\x81\x40", b"",
+                              b"\x00\x02\x00\x01\x00\x04")),
+        ("entities", sections(sj("1 &amp;lt; 2 ソ&amp; &quot;見本&quot;\r\n&gt;"), b"&amp;",
+                              b"&", b"\x00\x07\x00\x03")),
+        ("page-lines", sections(euc(EVERY_RULE_PAGE), sj("サイズ"), b"categoryValue",
+                                b"\x00\x40\x00\x10\x01\x00\x00\x20")),
+    ])
+    write_dictionary("character_search_fuzzer", ["|", "ポ", "ソ", "表", "\r\n", "\n", "\r",
+                                                 b"\x81", b"\x81\x40", "&amp;", "&lt;",
+                                                 "&quot;"])
+
+    write_corpus("lines_and_conversion_fuzzer", [
+        ("crlf-lines", b"|A|1|\r\n|B|2|\r\n"),
+        ("mixed-breaks", b"a\rb\nc\r\n\r\rd"),
+        ("zero-byte", b"a\r\nb\x00c\r\n"),
+        ("pair-before-break", b"ab\xA4\r\n\x8E\r\n\x8F\xB0\r\n\xC6"),
+        ("ascii-blocks", b"0123456789abcdef0123456\xC6\xFC0123456789abcdef\xA4"),
+    ] + [("sample-" + name, page) for name, page in item_pages[:2]])
+    write_dictionary("lines_and_conversion_fuzzer", [b"\r\n", b"\r", b"\n", b"\x00",
+                                                     b"\x8E", b"\x8F", b"\x80", b"\xFF",
+                                                     b"\xA1\xA1", b"0123456789abcdef"])
+
     write_corpus("strip_markup_fuzzer", [
         (name, sj(text)) for name, text in [
             ("bold", "<b>abc</b>"), ("inside-tag", 'x">Title</a>'),

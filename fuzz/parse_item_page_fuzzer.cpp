@@ -4,7 +4,9 @@
 // parser's fields and the settings defaults are written; dates, cover and
 // digits keep their forms; without "&" in the page no tag survives in a
 // stripped field; on well-formed Shift-JIS no field ends inside a double-byte
-// character, and the output line has its 68 items.
+// character, and the output line has its 68 items. The page clean-up gives
+// the lines of its straightforward form: split, join, convert, replace each
+// entity over the page, split again.
 //
 // Input sections: page (EUC-JP), AuthDB.dat, PubDB.dat, LabelsDB.dat, the
 // code in field 1, flags (first byte: 1 the private marker file exists,
@@ -22,6 +24,8 @@
 #include "common/book_record.h"
 #include "common/output_line.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/reference_text.h"
+#include "main/parse_item_page.h"
 #include "main/result_page.h"
 #include "platform/platform_fake.h"
 #include "plugin/code_record.h"
@@ -49,15 +53,6 @@ bool IsParsedField(int field) {
     if (parsed == field) return true;
   }
   return false;
-}
-
-// The page lines as the parser sees them.
-orvel::TextList PageLines(const orvel::Text& converted) {
-  orvel::Text page = orvel::ReplaceAll(converted, "&amp;", "&");
-  page = orvel::ReplaceAll(page, "&quot;", "\x81\x68");
-  page = orvel::ReplaceAll(page, "&lt;", "<");
-  page = orvel::ReplaceAll(page, "&gt;", ">");
-  return orvel::SplitLines(page);
 }
 
 // Only the last two lines are never examined.
@@ -146,9 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   orvel::ClearStopRequest();
 
+  namespace reference = orvel::fuzz::reference;
   const orvel::Text converted =
-      orvel::EucJpToShiftJis(orvel::JoinLines(orvel::SplitLines(page)));
-  const orvel::TextList lines = PageLines(converted);
+      reference::EucJpToShiftJis(reference::JoinLines(reference::SplitLines(page)));
+  const orvel::TextList lines = reference::ItemPageLines(page);
+  Require(orvel::ItemPageLines(page) == lines,
+          "the page clean-up gives the lines of split, join, convert, replace, split", page);
   Require(line.has_value() == (!stop && ExaminedLineHoldsTitle(lines)),
           "a line comes exactly when an examined line holds the title heading", page);
   if (!line) return 0;

@@ -1,5 +1,9 @@
 #include "main/parse_item_page.h"
 
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
 #include "Wait/wait_window.h"
 #include "common/book_record.h"
 #include "dataset/private_step.h"
@@ -23,6 +27,22 @@ struct ItemPage {
   Text content_information;
 };
 
+// The markers the rules test, each with its bit in what a line holds.
+class MarkerSet {
+ public:
+  std::uint32_t Bit(std::string_view marker) {
+    for (std::size_t k = 0; k < markers_.size(); ++k) {
+      if (markers_[k] == marker) return std::uint32_t{1} << k;
+    }
+    markers_.push_back(marker);
+    return std::uint32_t{1} << (markers_.size() - 1);
+  }
+  const std::vector<std::string_view>& markers() const { return markers_; }
+
+ private:
+  std::vector<std::string_view> markers_;
+};
+
 // What line i must hold for a rule to apply (byte search).
 struct MarkerTest {
   enum class Kind { kMarker, kEitherMarker, kCoverMarkerAndMarker };
@@ -30,16 +50,28 @@ struct MarkerTest {
   std::string_view marker;
   std::string_view other_marker = {};
 
-  bool HeldBy(std::string_view line, std::string_view cover_marker) const {
+  // The test on what a line holds of a MarkerSet's markers: every bit of
+  // all_of, one of any_of unless it is 0, and then `also` in the line itself,
+  // a marker that only counts on the few lines that pass the bits.
+  struct Check {
+    std::uint32_t all_of = 0;
+    std::uint32_t any_of = 0;
+    std::string_view also = {};
+    bool HeldBy(std::uint32_t held, std::string_view line) const {
+      return (held & all_of) == all_of && (any_of == 0 || (held & any_of) != 0) &&
+             Contains(line, also);
+    }
+  };
+  Check InBitsOf(MarkerSet& markers, std::string_view cover_marker) const {
     switch (kind) {
       case Kind::kMarker:
-        return Contains(line, marker);
+        return {markers.Bit(marker)};
       case Kind::kEitherMarker:
-        return Contains(line, marker) || Contains(line, other_marker);
+        return {0, markers.Bit(marker) | markers.Bit(other_marker)};
       case Kind::kCoverMarkerAndMarker:
-        return Contains(line, cover_marker) && Contains(line, marker);
+        return {markers.Bit(cover_marker), 0, marker};
     }
-    return false;
+    return {};
   }
 };
 
@@ -152,24 +184,31 @@ const PageEntity kPageEntities[] = {
     {"&gt;", ">"},
 };
 
-// The page as Shift-JIS lines, entities decoded.
-TextList LoadPageLines(const std::string& contents) {
-  Text page = EucJpToShiftJis(JoinLines(SplitLines(contents)));
-  for (const PageEntity& entity : kPageEntities) {
-    page = ReplaceAll(page, entity.entity, entity.replacement);
-  }
-  return SplitLines(page);
+// Replaces `pattern` in the page only where it occurs: most pages hold few
+// entities, and a page is copied for each replacement.
+void ReplaceInPage(Text* page, std::string_view pattern, std::string_view replacement) {
+  if (FindCharacter(*page, pattern) != kNotFound) *page = ReplaceAll(*page, pattern, replacement);
 }
 
 // The last two lines are never the current line; the rules read them as the
-// lines after it.
-void ApplyRuleTable(ItemPage& page) {
+// lines after it. Which lines hold which markers is found for the whole page
+// first: most lines hold none.
+void ApplyRuleTable(ItemPage& page, std::string_view page_text,
+                    const std::vector<std::size_t>& line_starts) {
   const std::size_t count = page.lines.size();
   if (count < 3) return;
+  MarkerSet markers;
+  MarkerTest::Check tests[std::size(kRuleTable)];
+  for (std::size_t r = 0; r < std::size(kRuleTable); ++r) {
+    tests[r] = kRuleTable[r].test.InBitsOf(markers, page.cover_marker);
+  }
+  const std::vector<std::uint32_t> held =
+      PatternsByLine(page_text, page.lines, line_starts, markers.markers());
   for (std::size_t i = 0; i + 2 < count; ++i) {
     if (StopRequested()) return;
-    for (const Rule& rule : kRuleTable) {
-      if (rule.test.HeldBy(page.lines[i], page.cover_marker)) rule.apply(page, i);
+    if (held[i] == 0) continue;
+    for (std::size_t r = 0; r < std::size(kRuleTable); ++r) {
+      if (tests[r].HeldBy(held[i], page.lines[i])) kRuleTable[r].apply(page, i);
     }
   }
 }
@@ -180,6 +219,20 @@ void FinishNotes() {
 
 }  // namespace
 
+// The file's lines are joined with CR LF straight from its bytes, converted
+// and decoded as that one text, which is split once. The conversion works on
+// the joined text, so a broken pair at a line's end takes the CR after it as
+// it always has.
+Text ItemPageText(std::string_view contents) {
+  Text page = EucJpToShiftJis(JoinedLines(contents));
+  for (const PageEntity& entity : kPageEntities) {
+    ReplaceInPage(&page, entity.entity, entity.replacement);
+  }
+  return page;
+}
+
+TextList ItemPageLines(std::string_view contents) { return SplitLines(ItemPageText(contents)); }
+
 bool ParseItemPage(Platform& platform, const std::string& page_path,
                    std::string_view cover_marker) {
   if (!platform.FileExists(page_path)) return false;
@@ -187,9 +240,11 @@ bool ParseItemPage(Platform& platform, const std::string& page_path,
   // A page that cannot be read is skipped like a missing one.
   if (!platform.ReadWholeFile(page_path, &contents)) return false;
 
-  ItemPage page{LoadPageLines(contents), cover_marker, false, Text()};
+  const Text page_text = ItemPageText(contents);
   contents = std::string();
-  ApplyRuleTable(page);
+  std::vector<std::size_t> line_starts;
+  ItemPage page{SplitLines(page_text, &line_starts), cover_marker, false, Text()};
+  ApplyRuleTable(page, page_text, line_starts);
   if (!page.title_found) return false;
 
   FinishNotes();

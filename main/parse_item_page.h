@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text.h"
+
 namespace orvel {
 
 class Platform;
@@ -19,6 +21,12 @@ inline constexpr std::string_view kTitleHeadingMarker = "<h1 itemprop=\"name\">"
 // "<dt><a href=\"//" + image host + "/book/cabinet/".
 bool ParseItemPage(Platform& platform, const std::string& page_path,
                    std::string_view cover_marker);
+
+// The page as the rules read it: the EUC-JP page file's lines, each followed
+// by CR LF, converted to Shift-JIS, with "&amp;", "&quot;", "&lt;" and "&gt;"
+// decoded in that order over the whole page. ItemPageLines splits it.
+Text ItemPageText(std::string_view contents);
+TextList ItemPageLines(std::string_view contents);
 
 }  // namespace orvel
 

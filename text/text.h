@@ -4,6 +4,8 @@
 #ifndef ORVEL_TEXT_TEXT_H_
 #define ORVEL_TEXT_TEXT_H_
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,12 @@ inline std::size_t FindBytes(std::string_view text, std::string_view pattern,
                              std::size_t from = 0) {
   return text.find(pattern, from);
 }
+
+// The same, made for long texts such as a page or a dictionary: the C
+// library's memmem where there is one, which is many times faster there than
+// a search that stops at every occurrence of the pattern's first byte.
+std::size_t FindBytesInLongText(std::string_view text, std::string_view pattern,
+                                std::size_t from = 0);
 
 inline bool Contains(std::string_view text, std::string_view pattern) {
   return text.find(pattern) != kNotFound;
@@ -64,8 +72,26 @@ Text TrimRight(std::string_view text);
 // a zero byte ends the text.
 TextList SplitLines(std::string_view text);
 
+// The same, with the position in `text` at which each line starts.
+TextList SplitLines(std::string_view text, std::vector<std::size_t>* line_starts);
+
+// Which of `patterns` (at most 32) each line holds by byte search: bit k of
+// entry i is set when lines[i] holds patterns[k]. `lines` and `line_starts`
+// are what SplitLines gave for `text`. Each pattern is looked for once in the
+// whole text rather than in every line.
+std::vector<std::uint32_t> PatternsByLine(std::string_view text, const TextList& lines,
+                                          const std::vector<std::size_t>& line_starts,
+                                          std::span<const std::string_view> patterns);
+
 // Puts CR LF after every entry, the last one included.
 Text JoinLines(const TextList& lines);
+
+// JoinLines(SplitLines(text)), without the list.
+Text JoinedLines(std::string_view text);
+
+// True when JoinedLines(text) is the text itself: no zero byte, and every
+// line, the last one included, ends with CR LF.
+bool IsJoinedLines(std::string_view text);
 
 // The length of `text` cut to at most `limit` bytes without splitting a
 // double-byte character.

@@ -135,6 +135,13 @@ struct LineEndCase {
   Fields expected;
 };
 
+// A dictionary of some thousand lines, each ending with CR LF.
+std::string LongDictionary() {
+  std::string dictionary;
+  for (int i = 0; i < 1000; ++i) dictionary += "|X" + std::to_string(i) + "|x|\r\n";
+  return dictionary;
+}
+
 // Every line of the file, the last one included, ends with CR LF in the text
 // the look-up searches, whatever ended it in the file; a zero byte ends it.
 TEST_F(AuthorDictionaryTest, LineEndsOfTheFile) {
@@ -145,6 +152,11 @@ TEST_F(AuthorDictionaryTest, LineEndsOfTheFile) {
       {"|A|1\r|B|2|", "A", {"1\r\n", "B", "", "", "", "2"}},
       {"|A|1", "A", {"1\r\n", "", "", "", "", ""}},
       {std::string("|A|1|\0|B|2|", 11), "B", {"B", "", "", "", "", ""}},
+      // The same far into a file written with CR LF.
+      {LongDictionary() + "|B|2|\r|C|3|\r\n", "B", {"2", "", "", "", "", ""}},
+      {LongDictionary() + "|B|2|\n|C|3|\r\n", "B", {"2", "", "", "", "", ""}},
+      {LongDictionary() + std::string("|B|2|\r\n\0|C|3|\r\n", 15), "C",
+       {"C", "", "", "", "", ""}},
   };
   for (const LineEndCase& c : cases) {
     ClearBase();

@@ -42,6 +42,29 @@ TEST(EucJpToShiftJisTest, Cases) {
   for (const auto& [euc, shift_jis] : cases) EXPECT_EQ(EucJpToShiftJis(euc), shift_jis);
 }
 
+// ASCII is copied in blocks up to the first byte with its high bit set:
+// that byte at every place in and around a block, and the forms that end the
+// text right after a block.
+TEST(EucJpToShiftJisTest, AsciiBlocks) {
+  for (std::size_t before = 0; before < 40; ++before) {
+    for (std::size_t after : {0, 1, 15, 16, 17}) {
+      const std::string ascii_before(before, 'a');
+      const std::string ascii_after(after, 'b');
+      EXPECT_EQ(EucJpToShiftJis(ascii_before + "\xC6\xFC\xCB\xDC" + ascii_after),
+                ascii_before + "\x93\xFA\x96\x7B" + ascii_after)
+          << before << " " << after;
+      EXPECT_EQ(EucJpToShiftJis(ascii_before + "\x8E\xB1" + ascii_after),
+                ascii_before + "\xB1" + ascii_after);
+      EXPECT_EQ(EucJpToShiftJis(ascii_before + "\x80" + ascii_after),
+                ascii_before + "\x80" + ascii_after);
+    }
+  }
+  const std::string block(16, 'a');
+  EXPECT_EQ(EucJpToShiftJis(block + "\xC6"), block + "\xC6");
+  EXPECT_EQ(EucJpToShiftJis(block + "\x8F\xB0"), block + "\x81\xAC");
+  EXPECT_EQ(EucJpToShiftJis(block + "\xC6\xFC\xA1"), block + "\x93\xFA\xA1");
+}
+
 TEST(EucJpToShiftJisTest, OutputNeverLongerThanInput) {
   std::string every_byte;
   for (int i = 0; i < 256; ++i) {

@@ -98,6 +98,23 @@ TEST_F(ParseItemPageTest, LinesBreakAtCrLfCrAndLf) {
   }
 }
 
+// The page is converted with CR LF after every line, so a pair cut off at a
+// line's end takes the CR and leaves the LF to end the line.
+TEST(ItemPageLinesTest, ConvertedAfterJoiningAndSplitOnce) {
+  EXPECT_EQ(ItemPageLines("ab\xA4\nc\rd&amp;lt;\r\n\x8E"),
+            (TextList{"ab\x82\x8B", "c", "d<", ""}));
+  EXPECT_EQ(ItemPageText("a\nb"), "a\r\nb\r\n");
+  EXPECT_EQ(ItemPageLines(std::string("a\n\0b", 4)), TextList{"a"});
+}
+
+// A marker counts only inside one line, never across a line break.
+TEST_F(ParseItemPageTest, MarkersAreHeldByOneLine) {
+  EXPECT_FALSE(Parse({"<h1 itemprop=", "\"name\">ABC</h1>", kFiller, kFiller}));
+  ClearBase();
+  EXPECT_TRUE(Parse({"<h1 itemprop=", kHeading, kFiller, kFiller}));
+  EXPECT_EQ(BaseField(Field::kTitle), "ABC");
+}
+
 TEST_F(ParseItemPageTest, FirstPriceOfThePageCounts) {
   const std::string_view first = "<span itemprop=\"price\">1,320円</span>"_sj;
   const std::string_view second = "<span itemprop=\"price\">990円</span>"_sj;
