@@ -16,11 +16,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev zlib1g-dev
   python3 openssl ca-certificates
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
-windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine64 wine32:i386 locales)
+windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine64
+                  wine32:i386 locales)
 
 windows=0
 check_only=0

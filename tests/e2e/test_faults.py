@@ -298,10 +298,13 @@ ROWS = [
     Row("item page 500", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
         faults={FAULTY_ITEM: {"mode": "500"}}),
-    Row("search dropped mid-body", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
-        GOOD_A + [search(FAULTY)] + GOOD_B, faults={search(FAULTY): {"mode": "drop"}}),
-    Row("item page dropped mid-body", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
-        GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
+    # A dropped connection may pass: tried once more after a second, one
+    # message when that fails too.
+    Row("search dropped mid-body, twice", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
+        GOOD_A + [search(FAULTY)] * 2 + GOOD_B, seconds=(1, 11),
+        faults={search(FAULTY): {"mode": "drop"}}),
+    Row("item page dropped mid-body, twice", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
+        GOOD_A + [search(FAULTY)] + [ITEM_FAULTY] * 2 + GOOD_B, seconds=(1, 11),
         faults={FAULTY_ITEM: {"mode": "drop"}}),
     Row("a 50 MB item page is read like any other", AROUND, [], ALL_LINES,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B, seconds=(0, 60),
