@@ -20,8 +20,8 @@ inline constexpr std::string_view kAcceptedEncodings = "gzip, deflate";
 
 class BodyDecoder {
  public:
-  // Takes the decoded bytes, in pieces of at most a few dozen kilobytes;
-  // false when they could not be stored.
+  // Takes the decoded bytes, in pieces of at most a few dozen kilobytes (a
+  // plain body in the pieces it came in); false when they could not be stored.
   using Sink = std::function<bool(std::string_view)>;
 
   // `content_encoding` is the answer's Content-Encoding header (empty when
