@@ -200,22 +200,31 @@ class SampleStore:
             connection.close()
 
     def set_fault(self, path, mode, **fields):
-        """mode: an HTTP status ("404", "500"), hang, drop, redirect (url=,
-        status=), large (size=), slow (delay=, chunk=); times=N limits it to
-        the next N requests."""
+        """mode: an HTTP status ("404", "500", with retry_after=), hang, drop,
+        redirect (url=, status=), large (size=), slow (delay=, chunk=),
+        identity (the page uncompressed), badgzip, bomb (size=); times=N
+        limits it to the next N requests."""
         self.control("fault", path=path, mode=mode, **fields)
 
     def clear_fault(self, path):
         self.control("clear", path=path)
 
     def reset(self):
-        """Back to the faults given at start; the counters and the request
-        log start again."""
+        """Back to the faults given at start and the default options; the
+        counters and the request log start again."""
         self.control("reset")
+
+    def set_options(self, compress=None, keep_alive=None):
+        """Whether the store compresses when asked, and keeps connections
+        open; until the next reset."""
+        flag = {None: None, True: "1", False: "0"}
+        self.control("options", compress=flag[compress], keep_alive=flag[keep_alive])
 
     def stats(self):
         """{"connections", "requests", "handshake_failures", "log": [{"connection",
-        "method", "target", "path", "status", "fault"}, ...]}"""
+        "method", "target", "path", "status", "fault", "time", "user_agent",
+        "accept_encoding", "encoding", "bytes"}, ...]}; "time" is the store's
+        monotonic clock when the request came, "bytes" the body's bytes sent."""
         return self.control("stats")
 
     def targets(self):
