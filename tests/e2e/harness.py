@@ -215,10 +215,12 @@ class SampleStore:
         self.control("reset")
 
     def set_options(self, compress=None, keep_alive=None):
-        """Whether the store compresses when asked, and keeps connections
-        open; until the next reset."""
+        """How the store compresses when asked ("gzip", "deflate", or False
+        for never), and whether it keeps connections open; until the next
+        reset."""
         flag = {None: None, True: "1", False: "0"}
-        self.control("options", compress=flag[compress], keep_alive=flag[keep_alive])
+        self.control("options", compress=flag.get(compress, compress),
+                     keep_alive=flag[keep_alive])
 
     def stats(self):
         """{"connections", "requests", "handshake_failures", "log": [{"connection",

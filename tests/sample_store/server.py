@@ -53,7 +53,8 @@ EUC_JP_LOOKALIKES = {
     "\u2014": "\u2015",  # — -> ―
 }
 
-FAULT_MODES = ("hang", "drop", "redirect", "large", "slow", "identity", "badgzip", "bomb")
+FAULT_MODES = ("hang", "drop", "close", "redirect", "large", "slow", "identity", "badgzip",
+               "bomb")
 # What a gzip bomb expands to unless the fault says otherwise: 2 GB.
 BOMB_SIZE = 2 << 30
 
@@ -249,8 +250,8 @@ class Options:
     """How the store answers every request: whether it compresses when asked,
     and whether a connection serves more than one request."""
 
-    def __init__(self, compress=True, keep_alive=True):
-        self.compress = compress
+    def __init__(self, compress="gzip", keep_alive=True):
+        self.compress = compress  # the coding preferred, or None for none
         self.keep_alive = keep_alive
 
 
@@ -433,7 +434,8 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
     def offered_coding(self):
         """gzip or deflate when the request asks for it and the store
         compresses; None otherwise."""
-        if not self.server.state.options.compress:
+        preferred = self.server.state.options.compress
+        if preferred is None:
             return None
         accepted = {}
         for item in (self.headers.get("Accept-Encoding") or "").split(","):
@@ -447,7 +449,7 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
                     except ValueError:
                         quality = 0.0
             accepted[name.strip().lower()] = quality
-        for coding in ("gzip", "deflate"):
+        for coding in sorted(("gzip", "deflate"), key=lambda coding: coding != preferred):
             if accepted.get(coding, 0) > 0:
                 return coding
         return None
@@ -491,6 +493,9 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
         elif mode == "hang":
             # Accept and never answer; the client's time-out ends it.
             self.server.stopping.wait(self.server.lifetime)
+            self.close_connection = True
+        elif mode == "close":
+            # The request is read and the connection closed without a word.
             self.close_connection = True
         elif mode == "redirect":
             url = fault.url
@@ -576,10 +581,15 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
             with state.lock:
                 state.reset()
         elif command == "options":
-            with state.lock:
-                for name in ("compress", "keep_alive"):
-                    if name in fields:
-                        setattr(state.options, name, fields[name] not in ("0", "false", "no"))
+            compress = fields.get("compress")
+            if compress not in (None, "0", "1", "gzip", "deflate"):
+                status, answer = 400, {"ok": False, "error": "compress: 0, 1, gzip or deflate"}
+            else:
+                with state.lock:
+                    if compress is not None:
+                        state.options.compress = {"0": None, "1": "gzip"}.get(compress, compress)
+                    if "keep_alive" in fields:
+                        state.options.keep_alive = fields["keep_alive"] != "0"
         else:
             status, answer = 404, {"ok": False, "error": "unknown control " + command}
         body = json.dumps(answer).encode("utf-8")

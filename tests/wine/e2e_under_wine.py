@@ -38,6 +38,7 @@ import wine  # noqa: E402
 # Modules of tests/e2e that do not run korvane.exe, and why.
 NOT_UNDER_WINE = {
     "test_sample_store": "tests the sample store itself",
+    "test_proxy": "WinINet takes the system's proxy settings, not the proxy variables",
 }
 
 
