@@ -67,13 +67,15 @@ class BodyDecoder::Inflater {
       stream_.next_out = piece_.data();
       stream_.avail_out = static_cast<uInt>(piece_.size());
       const int code = inflate(&stream_, Z_NO_FLUSH);
-      if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) return Step::kBroken;
       const std::size_t produced = piece_.size() - stream_.avail_out;
       piece_filled = stream_.avail_out == 0;
+      // What came before a flaw is stored first, so that the outcome does
+      // not depend on where the pieces of the body were cut.
       if (produced > 0 &&
           !store(std::string_view(reinterpret_cast<const char*>(piece_.data()), produced))) {
         return Step::kStopped;
       }
+      if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) return Step::kBroken;
       if (code == Z_STREAM_END) ended_ = true;
       if (code == Z_BUF_ERROR) break;  // no progress: everything given was taken
     }

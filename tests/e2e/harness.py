@@ -98,12 +98,14 @@ def closed_port():
 class SampleStore:
     """Starts tests/sample_store/server.py, waits until it answers, and
     stops it on exit. `host` is "127.0.0.1:PORT", `ca_file` its certificate.
-    `faults` maps a path (or path?query) to fault fields, set at start."""
+    `faults` maps a path (or path?query) to fault fields, set at start;
+    `public_host`, when given, is the address its pages link to."""
 
     def __init__(self, root=None, faults=None, image_host="images.books.example",
-                 lifetime=300, start_timeout=15):
+                 lifetime=300, start_timeout=15, public_host=None):
         self.root = root
         self.faults = faults
+        self.public_host = public_host
         self.image_host = image_host
         self.lifetime = lifetime
         self.start_timeout = start_timeout
@@ -124,6 +126,8 @@ class SampleStore:
         root = self.root if self.root is not None else _config.store_root
         if root is not None:
             command += ["--root", root]
+        if self.public_host is not None:
+            command += ["--public-host", self.public_host]
         if self.faults:
             faults_file = os.path.join(self.folder, "faults.json")
             with open(faults_file, "w", encoding="utf-8") as file:
@@ -225,8 +229,9 @@ class SampleStore:
     def stats(self):
         """{"connections", "requests", "handshake_failures", "log": [{"connection",
         "method", "target", "path", "status", "fault", "time", "user_agent",
-        "accept_encoding", "encoding", "bytes"}, ...]}; "time" is the store's
-        monotonic clock when the request came, "bytes" the body's bytes sent."""
+        "accept_encoding", "encoding", "bytes", "seconds"}, ...]}; "time" is the
+        store's monotonic clock when the request came, "bytes" the body's bytes
+        sent, "seconds" the time spent answering."""
         return self.control("stats")
 
     def targets(self):

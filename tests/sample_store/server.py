@@ -306,7 +306,8 @@ class StoreServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = False
 
-    def __init__(self, address, tls_context, root, image_host, lifetime, faults):
+    def __init__(self, address, tls_context, root, image_host, lifetime, faults,
+                 public_host=None):
         super().__init__(address, StoreHandler)
         self.tls_context = tls_context
         self.root = root
@@ -314,7 +315,7 @@ class StoreServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.stopping = threading.Event()
         self.lifetime = lifetime
         self.placeholders = {
-            "{{STORE}}": "127.0.0.1:%d" % self.server_address[1],
+            "{{STORE}}": public_host or "127.0.0.1:%d" % self.server_address[1],
             "{{IMAGES}}": image_host,
         }
         self.next_connection = 0
@@ -371,6 +372,12 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
             self.control(path[len(CONTROL_PREFIX):], query)
             return
         entry = self.record(target, path)
+        try:
+            self.answer(entry, target, path, query)
+        finally:
+            entry["seconds"] = time.monotonic() - entry["time"]
+
+    def answer(self, entry, target, path, query):
         fault = self.server.state.take_fault(target, path)
         if fault is not None:
             entry["fault"] = fault.mode
@@ -388,7 +395,7 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
                  "target": target, "path": path, "status": None, "fault": None,
                  "time": time.monotonic(), "user_agent": self.headers.get("User-Agent"),
                  "accept_encoding": self.headers.get("Accept-Encoding"),
-                 "encoding": None, "bytes": 0}
+                 "encoding": None, "bytes": 0, "seconds": None}
         with state.lock:
             if not self.carried_store_request:
                 self.carried_store_request = True
@@ -683,6 +690,9 @@ def parse_arguments():
     parser.add_argument("--port", type=int, default=0, help="port (default: an ephemeral one)")
     parser.add_argument("--image-host", default="images.books.example",
                         help="what {{IMAGES}} becomes (default: images.books.example)")
+    parser.add_argument("--public-host",
+                        help="what {{STORE}} becomes, for a proxy in front of the store"
+                             " (default: 127.0.0.1:PORT)")
     parser.add_argument("--lifetime", type=float, default=600,
                         help="seconds after which the store exits by itself (default 600)")
     parser.add_argument("--faults", help="JSON file of faults set at start")
@@ -708,7 +718,8 @@ def main():
         context.load_cert_chain(cert, key)
         faults = load_faults(arguments.faults) if arguments.faults else {}
         server = StoreServer(("127.0.0.1", arguments.port), context, root,
-                             arguments.image_host, arguments.lifetime, faults)
+                             arguments.image_host, arguments.lifetime, faults,
+                             arguments.public_host)
         problems = check_fixtures(root, server.placeholders)
         if problems:
             for problem in problems:
