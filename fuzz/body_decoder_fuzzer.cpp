@@ -39,8 +39,7 @@ Outcome Decode(const char* coding, std::string_view wire, std::size_t piece) {
   Require(accepted == (outcome.failure == orvel::DownloadFailure::kNone) ||
               outcome.failure == orvel::DownloadFailure::kBodyCutShort,
           "Add refuses only what fails", wire);
-  Require(decoder.decoded_bytes() == outcome.body.size(), "the count is what was handed on",
-          wire);
+  Require(decoder.decoded_bytes() == outcome.body.size(), "the count is what was handed on", wire);
   Require(outcome.body.size() <= kBound, "nothing past the bound is handed on", wire);
   return outcome;
 }

@@ -204,7 +204,8 @@ class WindowsPlatform : public Platform {
   }
 
   void Sleep(std::int64_t milliseconds) override {
-    if (milliseconds > 0) ::Sleep(static_cast<DWORD>(std::min<std::int64_t>(milliseconds, INFINITE - 1)));
+    if (milliseconds <= 0) return;
+    ::Sleep(static_cast<DWORD>(std::min<std::int64_t>(milliseconds, INFINITE - 1)));
   }
 };
 

@@ -29,9 +29,8 @@ bool NameIs(std::string_view name, std::string_view wanted) {
 
 long RetryAfterSeconds(std::string_view value) {
   value = Trimmed(value);
-  if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (value.empty() ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return -1;
   }
   long long seconds = 0;

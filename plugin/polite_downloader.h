@@ -18,7 +18,7 @@ namespace orvel {
 struct DownloadPolicy {
   static constexpr int kMostRetries = 3;
 
-  int retries = 1;  // tries after the first, when its failure may pass
+  int retries = 1;                             // tries after the first, when its failure may pass
   std::int64_t min_interval_milliseconds = 0;  // between the starts of two requests
 };
 

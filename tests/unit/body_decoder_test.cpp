@@ -34,7 +34,8 @@ std::string Compress(const std::string& data, int window_bits) {
 // A page of varied lines, so that it does not compress to almost nothing.
 std::string Page() {
   std::string page;
-  for (int i = 0; i < 3000; ++i) page += "<tr><td>" + std::to_string(i * 7919 % 1000) + "</td></tr>\n";
+  for (int i = 0; i < 3000; ++i)
+    page += "<tr><td>" + std::to_string(i * 7919 % 1000) + "</td></tr>\n";
   return page;
 }
 
@@ -83,8 +84,8 @@ TEST(BodyDecoderTest, EveryCodingInPiecesOfAnySize) {
        Compress(page.substr(0, 1000), kGzipBits) + Compress(page.substr(1000), kGzipBits)},
   };
   for (const Case& c : cases) {
-    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096},
-                              c.wire.size()}) {
+    for (std::size_t piece :
+         {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096}, c.wire.size()}) {
       SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
       Decoded decoded = Decode(c.encoding, c.wire, piece);
       EXPECT_TRUE(decoded.accepted);

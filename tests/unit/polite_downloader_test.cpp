@@ -101,9 +101,9 @@ TEST_F(PoliteDownloaderTest, TriesPausesAndTheTimeLeft) {
     std::vector<Answer> answers;  // before the page
     DownloadPolicy policy;
     long timeout_seconds;
-    std::vector<std::int64_t> starts;       // of each try, on the fake clock
-    std::vector<long long> time_limits;     // each try's, in milliseconds
-    DownloadFailure failure;                // of the last try
+    std::vector<std::int64_t> starts;    // of each try, on the fake clock
+    std::vector<long long> time_limits;  // each try's, in milliseconds
+    DownloadFailure failure;             // of the last try
   };
   const Case cases[] = {
       {"503 then the page", {Status(503)}, {}, 60, {0, 1000}, {60000, 59000},
@@ -113,9 +113,9 @@ TEST_F(PoliteDownloaderTest, TriesPausesAndTheTimeLeft) {
       {"no retries", {Status(503)}, {0, 0}, 60, {0}, {60000}, DownloadFailure::kHttpStatus},
       {"three retries, all used", {Status(503), Status(503), Status(503), Status(503)}, {3, 0},
        60, {0, 1000, 2000, 3000}, {60000, 59000, 58000, 57000}, DownloadFailure::kHttpStatus},
-      {"more than three retries asked for", {Status(503), Status(503), Status(503), Status(503),
-       Status(503)}, {9, 0}, 60, {0, 1000, 2000, 3000}, {60000, 59000, 58000, 57000},
-       DownloadFailure::kHttpStatus},
+      {"more than three retries asked for",
+       {Status(503), Status(503), Status(503), Status(503), Status(503)}, {9, 0}, 60,
+       {0, 1000, 2000, 3000}, {60000, 59000, 58000, 57000}, DownloadFailure::kHttpStatus},
       {"Retry-After 5", {Status(429, 5)}, {}, 60, {0, 5000}, {60000, 55000},
        DownloadFailure::kNone},
       {"Retry-After 0", {Status(503, 0)}, {}, 60, {0, 0}, {60000, 60000}, DownloadFailure::kNone},
@@ -147,8 +147,8 @@ TEST_F(PoliteDownloaderTest, TriesPausesAndTheTimeLeft) {
 }
 
 TEST_F(PoliteDownloaderTest, RequestsKeepTheirDistance) {
-  platform_.store["a"] = Page(100);   // quicker than the interval
-  platform_.store["b"] = Page(500);   // slower
+  platform_.store["a"] = Page(100);  // quicker than the interval
+  platform_.store["b"] = Page(500);  // slower
   platform_.store["c"] = Page();
   platform_.answers_in_turn["c"] = {Status(503)};
   PoliteDownloader downloader(platform_.OpenDownloader(DownloadSettings()), platform_, {1, 300},

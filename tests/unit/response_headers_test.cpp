@@ -28,9 +28,8 @@ TEST(ResponseHeadersTest, TheLastAnswersHeadersCount) {
   ResponseHeaders headers;
   for (const char* line :
        {"HTTP/1.1 302 Found\r\n", "Location: /elsewhere\r\n", "Content-Encoding: gzip\r\n",
-        "Retry-After: 3\r\n", "\r\n", "HTTP/1.1 503 Service Unavailable\r\n",
-        "retry-after:7\r\n", "CONTENT-ENCODING:  deflate \r\n", "Content-Encoding: br\r\n",
-        "\r\n"}) {
+        "Retry-After: 3\r\n", "\r\n", "HTTP/1.1 503 Service Unavailable\r\n", "retry-after:7\r\n",
+        "CONTENT-ENCODING:  deflate \r\n", "Content-Encoding: br\r\n", "\r\n"}) {
     headers.AddLine(line);
   }
   EXPECT_EQ(headers.status, 503);
@@ -45,7 +44,7 @@ TEST(ResponseHeadersTest, WhoseBodyIsThePage) {
       {{"HTTP/2 200"}, true},
       {{"HTTP/1.1 204 No Content"}, true},
       {{"HTTP/1.1 301 Moved", "Location: https://x/"}, false},  // followed
-      {{"HTTP/1.1 300 Choices"}, true},                           // nowhere to go
+      {{"HTTP/1.1 300 Choices"}, true},                         // nowhere to go
       {{"HTTP/1.1 404 Not Found"}, false},
       {{"HTTP/1.1 100 Continue"}, false},
       {{"garbage"}, false},
