@@ -8,8 +8,9 @@
 #   (always)   building the plug-in and the host, the unit and end-to-end
 #              tests, the benchmarks, the demo
 #   --fuzz     clang 14 and libFuzzer (tools/run_fuzzers.sh)
-#   --windows  MinGW-w64, Wine with wine32 (the i386 architecture is added
-#              to dpkg), and the ja_JP.UTF-8 locale (tools/run_wine_tests.sh)
+#   --windows  MinGW-w64 with its zlib, Wine with wine32 (the i386
+#              architecture is added to dpkg), and the ja_JP.UTF-8 locale
+#              (tools/run_wine_tests.sh)
 #   --tests    everything tools/run_all_tests.sh needs: --fuzz and --windows
 #   --check    install nothing: list what is missing, exit 1 if anything is
 set -euo pipefail
