@@ -19,6 +19,11 @@ that went through the proxy:
   answer (Connection: close), so every request pays TCP's and TLS's
   handshakes as well.
 
+First it times the relay alone: as many round trips of a small message to an
+echo server through it as the run makes requests. On a busy machine the
+relay's wake-ups come late, and that lateness is no part of the plug-in; the
+runs are also given as a multiple of this time.
+
 Not a test: nothing is asserted, and the figures depend on the machine.
 """
 
@@ -125,7 +130,51 @@ class DelayingProxy:
         delivering.join()
 
 
-def measure(name, store, proxy, codes, work, runs, floor, **options):
+def echo_server():
+    """A TCP echo server on 127.0.0.1; its port."""
+    listener = socket.create_server(("127.0.0.1", 0))
+
+    def echo(connection):
+        with connection:
+            connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            while True:
+                data = connection.recv(65536)
+                if not data:
+                    return
+                connection.sendall(data)
+
+    def serve():
+        while True:
+            connection, _ = listener.accept()
+            threading.Thread(target=echo, args=(connection,), daemon=True).start()
+
+    threading.Thread(target=serve, daemon=True).start()
+    return listener.getsockname()[1]
+
+
+def measure_relay(round_trips, runs, floor, delay):
+    """The relay alone: `round_trips` exchanges of 300 bytes with an echo
+    server through it, on one connection."""
+    proxy = DelayingProxy(delay)
+    proxy.upstream_port = echo_server()
+    times = []
+    for _ in range(runs):
+        with socket.create_connection(("127.0.0.1", proxy.port)) as connection:
+            connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            started = time.monotonic()
+            for _ in range(round_trips):
+                connection.sendall(bytes(300))
+                received = 0
+                while received < 300:
+                    received += len(connection.recv(65536))
+            times.append(time.monotonic() - started)
+    median = statistics.median(times)
+    print("the relay alone, %d round trips: median %.3f s (%.3f to %.3f), %.2f x the floor"
+          % (round_trips, median, min(times), max(times), median / floor), flush=True)
+    return median
+
+
+def measure(name, store, proxy, codes, work, runs, floor, relay, **options):
     times, connections, wire, store_seconds = [], set(), None, []
     for number in range(runs + 1):  # the first warms up and is not counted
         store.reset()
@@ -146,9 +195,10 @@ def measure(name, store, proxy, codes, work, runs, floor, **options):
         wire = dict(proxy.bytes, requests=stats["requests"])
         store_seconds.append(sum(entry["seconds"] or 0 for entry in stats["log"]))
     median = statistics.median(times)
-    print("%s: median %.3f s (%.3f to %.3f), %.2f x the floor; the store answering %.3f s;"
-          " %s connection(s) at the store; %d requests; %d bytes from the store, %d to it"
-          % (name, median, min(times), max(times), median / floor,
+    print("%s: median %.3f s (%.3f to %.3f), %.2f x the floor, %.2f x the relay alone;"
+          " the store answering %.3f s; %s connection(s) at the store; %d requests;"
+          " %d bytes from the store, %d to it"
+          % (name, median, min(times), max(times), median / floor, median / relay,
              statistics.median(store_seconds), "/".join(str(c) for c in sorted(connections)),
              wire["requests"], wire["from store"], wire["to store"]), flush=True)
     return median
@@ -178,6 +228,7 @@ def main():
     print("%d codes, %.0f ms each way (round trip %.0f ms): floor %.3f s"
           % (len(codes), options.delay_ms, round_trip * 1000, floor), flush=True)
 
+    relay = measure_relay(2 * len(codes), options.runs, floor, options.delay_ms / 1000)
     proxy = DelayingProxy(options.delay_ms / 1000)
     folder = tempfile.mkdtemp(prefix="bench-latency-")
     try:
@@ -187,11 +238,12 @@ def main():
             shutil.copy(os.path.join(harness.SAMPLE_WORK, name), work)
         with harness.SampleStore(public_host=proxy.host, lifetime=3600) as store:
             proxy.upstream_port = store.port
-            kept = measure("kept alive, gzip", store, proxy, codes, work, options.runs, floor)
-            measure("kept alive, plain", store, proxy, codes, work, options.runs, floor,
+            kept = measure("kept alive, gzip", store, proxy, codes, work, options.runs, floor,
+                           relay)
+            measure("kept alive, plain", store, proxy, codes, work, options.runs, floor, relay,
                     compress=False)
             fresh = measure("new connection per request", store, proxy, codes, work,
-                            options.runs, floor, keep_alive=False)
+                            options.runs, floor, relay, keep_alive=False)
             print("a new connection per request takes %.2f x as long" % (fresh / kept))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
