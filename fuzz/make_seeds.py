@@ -11,10 +11,12 @@ with the section break of fuzz/fuzz_support.h.
     python3 fuzz/make_seeds.py          # rewrite corpus and dictionaries
 """
 
+import gzip
 import os
 import re
 import shutil
 import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
@@ -274,6 +276,22 @@ def main():
     write_dictionary("lines_and_conversion_fuzzer", [b"\r\n", b"\r", b"\n", b"\x00",
                                                      b"\x8E", b"\x8F", b"\x80", b"\xFF",
                                                      b"\xA1\xA1", b"0123456789abcdef"])
+
+    # The first byte picks the coding (0 plain, 1 gzip, 2 deflate, 3 an unknown
+    # one) and, above its two low bits, the pieces' size less one.
+    page = item_pages[0][1] if item_pages else euc(EVERY_RULE_PAGE)
+    bare = zlib.compressobj(9, zlib.DEFLATED, -15)
+    write_corpus("body_decoder_fuzzer", [
+        ("plain", b"\x00" + page[:2000]),
+        ("gzip", b"\x1d" + gzip.compress(page, mtime=0)),
+        ("gzip-two-members", b"\x05" + gzip.compress(page[:500], mtime=0)
+         + gzip.compress(page[500:1000], mtime=0)),
+        ("gzip-cut-short", b"\x01" + gzip.compress(page, mtime=0)[:-6]),
+        ("deflate-wrapped", b"\x0a" + zlib.compress(page)),
+        ("deflate-bare", b"\x0e" + bare.compress(page) + bare.flush()),
+        ("gzip-past-the-bound", b"\xfd" + gzip.compress(bytes(200000), mtime=0)),
+        ("unknown", b"\x03" + page[:100]),
+    ])
 
     write_corpus("strip_markup_fuzzer", [
         (name, sj(text)) for name, text in [

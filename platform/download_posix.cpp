@@ -1,15 +1,20 @@
 // The download client on POSIX: libcurl, one handle for a run, so that its
-// connection serves every request.
+// connection serves every request. libcurl asks for compressed pages and
+// hands the body over as it came; BodyDecoder decodes it, as on Windows.
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
+#include "platform/body_decoder.h"
 #include "platform/download.h"
+#include "platform/response_headers.h"
 
 namespace orvel {
 
@@ -18,15 +23,32 @@ namespace {
 // What the callbacks of one transfer share.
 struct Transfer {
   FILE* file;
-  std::uint64_t bytes;
   const DownloadSettings* settings;
+  ResponseHeaders headers;                // of the latest answer
+  std::unique_ptr<BodyDecoder> decoder;   // from the first byte of the body
 };
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* transfer_data) {
+size_t TakeHeaderLine(char* data, size_t size, size_t count, void* transfer_data) {
   auto* transfer = static_cast<Transfer*>(transfer_data);
-  const size_t written = std::fwrite(data, size, count, transfer->file) * size;
-  transfer->bytes += written;
-  return written;
+  transfer->headers.AddLine(std::string_view(data, size * count));
+  return size * count;
+}
+
+// The body of an answer that is not the page (an error page, a redirect) is
+// not kept. Answering less than was given ends the transfer.
+size_t TakeBody(char* data, size_t size, size_t count, void* transfer_data) {
+  auto* transfer = static_cast<Transfer*>(transfer_data);
+  const std::string_view bytes(data, size * count);
+  if (!transfer->headers.BodyIsPage()) return bytes.size();
+  if (transfer->decoder == nullptr) {
+    FILE* file = transfer->file;
+    transfer->decoder = std::make_unique<BodyDecoder>(
+        transfer->headers.content_encoding, transfer->settings->max_body_bytes,
+        [file](std::string_view decoded) {
+          return std::fwrite(decoded.data(), 1, decoded.size(), file) == decoded.size();
+        });
+  }
+  return transfer->decoder->Add(bytes) ? bytes.size() : 0;
 }
 
 // libcurl calls this at least once a second while a transfer waits, so a
@@ -54,9 +76,11 @@ DownloadFailure FailureOf(CURLcode code) {
     case CURLE_TOO_MANY_REDIRECTS:
       return DownloadFailure::kRedirectRefused;
     case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
       return DownloadFailure::kBodyCutShort;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+      return DownloadFailure::kConnectionReset;
     case CURLE_ABORTED_BY_CALLBACK:
       return DownloadFailure::kStopped;
     default:
@@ -77,14 +101,15 @@ class CurlDownloader : public Downloader {
 
   // Every way of failing removes the file: whatever an earlier download left
   // at `path` must not pass for this answer.
-  DownloadResult Download(const std::string& url, const std::string& path) override {
-    DownloadResult result = Fetch(url, path);
+  DownloadResult DownloadWithin(const std::string& url, const std::string& path,
+                                long long milliseconds) override {
+    DownloadResult result = Fetch(url, path, milliseconds);
     if (!result.ok()) unlink(path.c_str());
     return result;
   }
 
  private:
-  DownloadResult Fetch(const std::string& url, const std::string& path) {
+  DownloadResult Fetch(const std::string& url, const std::string& path, long long milliseconds) {
     DownloadResult result;
     if (handle_ == nullptr) return result;
     // A stop requested just before the request is not worth a connection.
@@ -94,7 +119,7 @@ class CurlDownloader : public Downloader {
     }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return result;
-    Transfer transfer{file, 0, &settings_};
+    Transfer transfer{file, &settings_, ResponseHeaders(), nullptr};
     // The same handle for every request keeps its connection alive.
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -105,15 +130,27 @@ class CurlDownloader : public Downloader {
     // (300 seconds to connect, no limit on the whole request).
     curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT,
                      DownloadSettings::WithinLongestTimeout(settings_.connect_timeout_seconds));
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT,
-                     DownloadSettings::WithinLongestTimeout(settings_.timeout_seconds));
+    long long timeout_milliseconds =
+        1000LL * DownloadSettings::WithinLongestTimeout(settings_.timeout_seconds);
+    if (milliseconds != kWholeTimeout) {
+      timeout_milliseconds = std::clamp<long long>(milliseconds, 1, timeout_milliseconds);
+    }
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_milliseconds));
+    curl_easy_setopt(handle_, CURLOPT_USERAGENT,
+                     settings_.user_agent.empty() ? nullptr : settings_.user_agent.c_str());
+    // Asked for, never decoded by libcurl: BodyDecoder notices a stream cut
+    // short, which libcurl takes for a whole page.
+    curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, std::string(kAcceptedEncodings).c_str());
+    curl_easy_setopt(handle_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings_.ca_file.empty()) {
       curl_easy_setopt(handle_, CURLOPT_CAINFO, settings_.ca_file.c_str());
     }
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, WriteToFile);
+    curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, TakeHeaderLine);
+    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, TakeBody);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, settings_.stop_requested ? 0L : 1L);
     curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, TakeStopRequest);
@@ -124,8 +161,16 @@ class CurlDownloader : public Downloader {
     bool written = std::fflush(file) == 0 && !std::ferror(file);
     written = std::fclose(file) == 0 && written;
     result.status = static_cast<int>(status);
-    result.bytes = transfer.bytes;
-    if (code != CURLE_OK) {
+    result.retry_after_seconds = transfer.headers.retry_after_seconds;
+    BodyDecoder* decoder = transfer.decoder.get();
+    if (decoder != nullptr) result.bytes = decoder->decoded_bytes();
+    if (code == CURLE_WRITE_ERROR && decoder != nullptr &&
+        decoder->failure() != DownloadFailure::kNone) {
+      result.failure = decoder->failure();
+    } else if (code == CURLE_RECV_ERROR && decoder != nullptr) {
+      // A connection lost once the body had begun: the page was cut short.
+      result.failure = DownloadFailure::kBodyCutShort;
+    } else if (code != CURLE_OK) {
       result.failure = FailureOf(code);
     } else if (status >= 400) {
       // The store's error page is not the page asked for: it counts for
@@ -133,7 +178,8 @@ class CurlDownloader : public Downloader {
       result.failure = DownloadFailure::kHttpStatus;
       result.bytes = 0;
     } else if (status > 0 && written) {
-      result.failure = DownloadFailure::kNone;
+      // A page with no body is an empty page.
+      result.failure = decoder != nullptr ? decoder->Finish() : DownloadFailure::kNone;
     }
     return result;
   }

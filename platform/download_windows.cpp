@@ -1,5 +1,9 @@
 // The download client on Windows: WinINet, one session for a run, each send
 // on a thread of its own so that the whole request keeps to its time-out.
+// Compressed pages are asked for and decoded here with zlib (BodyDecoder),
+// not by WinINet: Wine's WinINet takes a zlib-wrapped deflate body for a
+// broken one, and no WinINet says when a compressed body ends short of its
+// end, because with its decoding on it hides the body's length.
 #include <windows.h>
 #include <wininet.h>
 
@@ -11,8 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/body_decoder.h"
 #include "platform/download.h"
 #include "platform/file_windows.h"
+#include "platform/response_headers.h"
 
 namespace orvel {
 
@@ -83,6 +89,10 @@ DownloadFailure FailureOfError(DWORD error) {
       return DownloadFailure::kRefused;
     case ERROR_INTERNET_NAME_NOT_RESOLVED:
       return DownloadFailure::kNameNotResolved;
+    case ERROR_INTERNET_CONNECTION_RESET:
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+      return DownloadFailure::kConnectionReset;
     case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
     case ERROR_INTERNET_SEC_CERT_CN_INVALID:
     case ERROR_INTERNET_INVALID_CA:
@@ -125,8 +135,10 @@ class ReferenceCounted {
 // left behind at its deadline may still be using it when the run ends.
 class Session : public ReferenceCounted {
  public:
-  Session()
-      : handle_(InternetOpenA("Orvel", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {}
+  // The system's proxy settings apply (INTERNET_OPEN_TYPE_PRECONFIG).
+  explicit Session(const std::string& user_agent)
+      : handle_(InternetOpenA(user_agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
+                              nullptr, 0)) {}
 
   HINTERNET handle() const { return handle_; }
 
@@ -151,6 +163,10 @@ class Request : public ReferenceCounted {
     DWORD flags = kRequestFlags | (url.secure ? INTERNET_FLAG_SECURE : 0);
     handle_ = HttpOpenRequestA(connection_, "GET", url.target.c_str(), nullptr, nullptr,
                                nullptr, flags, 0);
+    if (handle_ == nullptr) return;
+    const std::string accept = "Accept-Encoding: " + std::string(kAcceptedEncodings) + "\r\n";
+    HttpAddRequestHeadersA(handle_, accept.c_str(), static_cast<DWORD>(accept.size()),
+                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
   }
 
   HINTERNET handle() const { return handle_; }
@@ -250,7 +266,7 @@ class RequestReference {
 class WinInetDownloader : public Downloader {
  public:
   explicit WinInetDownloader(const DownloadSettings& settings)
-      : settings_(settings), session_(new Session()) {
+      : settings_(settings), session_(new Session(settings.user_agent)) {
     if (session_->handle() != nullptr) {
       // In 64 bits and within the longest time-out: `long` is 32 bits here,
       // and seconds times 1000 would overflow above about 24 days.
@@ -263,14 +279,15 @@ class WinInetDownloader : public Downloader {
 
   // Every way of failing removes the file, not only a failed body: whatever
   // an earlier download left at `path` must not pass for this answer.
-  DownloadResult Download(const std::string& url, const std::string& path) override {
-    DownloadResult result = Fetch(url, path);
+  DownloadResult DownloadWithin(const std::string& url, const std::string& path,
+                                long long milliseconds) override {
+    DownloadResult result = Fetch(url, path, milliseconds);
     if (!result.ok()) DeleteFileA(path.c_str());
     return result;
   }
 
  private:
-  DownloadResult Fetch(const std::string& url, const std::string& path) {
+  DownloadResult Fetch(const std::string& url, const std::string& path, long long milliseconds) {
     DownloadResult result;
     if (session_->handle() == nullptr) return result;
     // A stop requested just before the request is not worth a connection.
@@ -281,9 +298,9 @@ class WinInetDownloader : public Downloader {
     // The time-out covers the whole request, redirects and body included.
     // Within the longest time-out, the time left always fits the 32-bit
     // milliseconds of the send, receive and wait time-outs.
-    const ULONGLONG deadline =
-        GetTickCount64() +
-        1000ULL * DownloadSettings::WithinLongestTimeout(settings_.timeout_seconds);
+    long long allowed = 1000LL * DownloadSettings::WithinLongestTimeout(settings_.timeout_seconds);
+    if (milliseconds != kWholeTimeout) allowed = std::clamp<long long>(milliseconds, 1, allowed);
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(allowed);
     std::string current = url;
     for (int redirects = 0;; ++redirects) {
       UrlParts parts;
@@ -303,6 +320,8 @@ class WinInetDownloader : public Downloader {
       if (!result.ok()) return result;
       const DWORD status = StatusOf(request->handle());
       result.status = static_cast<int>(status);
+      const ResponseHeaders headers = HeadersOf(request->handle());
+      result.retry_after_seconds = headers.retry_after_seconds;
       std::string location;
       if (status >= 300 && status < 400 && LocationOf(request->handle(), &location)) {
         if (redirects == settings_.max_redirects) {
@@ -317,7 +336,8 @@ class WinInetDownloader : public Downloader {
       } else if (status >= 400) {
         result.failure = DownloadFailure::kHttpStatus;
       } else {
-        result.failure = StoreBody(request->handle(), path, deadline, &result.bytes);
+        result.failure = StoreBody(request->handle(), headers.content_encoding, path, deadline,
+                                   &result.bytes);
       }
       return result;
     }
@@ -360,6 +380,21 @@ class WinInetDownloader : public Downloader {
     }
   }
 
+  // The answer's headers as the POSIX client reads them, line by line.
+  static ResponseHeaders HeadersOf(HINTERNET request) {
+    ResponseHeaders headers;
+    std::string raw;
+    if (!HeaderOf(request, HTTP_QUERY_RAW_HEADERS_CRLF, &raw)) return headers;
+    std::string_view rest = raw;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      headers.AddLine(rest.substr(0, end));
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+    return headers;
+  }
+
   static bool LocationOf(HINTERNET request, std::string* location) {
     return HeaderOf(request, HTTP_QUERY_LOCATION, location) && !location->empty();
   }
@@ -378,14 +413,18 @@ class WinInetDownloader : public Downloader {
     }
   }
 
-  // The body into the file, its length counted in `received`; a failure
-  // when it could not be read whole within the time-out, fell short of its
-  // announced length, or was not written.
-  DownloadFailure StoreBody(HINTERNET request, const std::string& path, ULONGLONG deadline,
-                            std::uint64_t* received) {
+  // The body, decoded, into the file, its decoded length in `stored`; a
+  // failure when it could not be read whole within the time-out, fell short
+  // of its announced length or of its compressed stream's end, decoded past
+  // the largest page, or was not written.
+  DownloadFailure StoreBody(HINTERNET request, const std::string& content_encoding,
+                            const std::string& path, ULONGLONG deadline, std::uint64_t* stored) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return DownloadFailure::kOther;
+    BodyDecoder decoder(content_encoding, settings_.max_body_bytes,
+                        [file](std::string_view decoded) { return WriteAll(file, decoded); });
+    std::uint64_t received = 0;  // on the wire
     DownloadFailure failure = DownloadFailure::kTimeOut;  // when the time runs out
     char buffer[16384];
     while (SetRemainingTime(request, deadline)) {
@@ -404,18 +443,20 @@ class WinInetDownloader : public Downloader {
         failure = DownloadFailure::kNone;
         break;
       }
-      if (!WriteAll(file, std::string_view(buffer, count))) {
-        failure = DownloadFailure::kOther;
+      received += count;
+      if (!decoder.Add(std::string_view(buffer, count))) {
+        failure = decoder.failure();
         break;
       }
-      *received += count;
     }
+    *stored = decoder.decoded_bytes();
     if (CloseHandle(file) == 0 && failure == DownloadFailure::kNone) {
       failure = DownloadFailure::kOther;
     }
-    if (failure == DownloadFailure::kNone && !HasAnnouncedLength(request, *received)) {
+    if (failure == DownloadFailure::kNone && !HasAnnouncedLength(request, received)) {
       failure = DownloadFailure::kBodyCutShort;
     }
+    if (failure == DownloadFailure::kNone) failure = decoder.Finish();
     return failure;
   }
 

@@ -23,10 +23,17 @@ struct DownloadSettings {
     return seconds < kLongestTimeoutSeconds ? seconds : kLongestTimeoutSeconds;
   }
 
+  // The largest page a download stores, 64 MB unless configured.
+  static constexpr std::uint64_t kDefaultMaxBodyBytes = 64ULL * 1024 * 1024;
+
   std::string ca_file;              // empty: the system's certificate store
   long connect_timeout_seconds = 15;
   long timeout_seconds = 60;        // the whole request, body included
   int max_redirects = 10;           // one more ends the download as failed
+  std::string user_agent;           // empty: none sent
+  // A body that decodes to more bytes fails; no more than this is ever
+  // written or held.
+  std::uint64_t max_body_bytes = kDefaultMaxBodyBytes;
   // Asked now and then while a transfer waits; true abandons it. Unset: the
   // transfer is never abandoned.
   std::function<bool()> stop_requested;
@@ -43,6 +50,9 @@ enum class DownloadFailure {
   kHttpStatus,       // the store answered with a status of 400 or more
   kRedirectRefused,  // a redirect to another scheme than http or https, or too many
   kBodyCutShort,     // the connection ended before the whole body came
+  kConnectionReset,  // the connection was reset or closed before an answer came
+  kTooLarge,         // the body decodes to more than the largest page allowed
+  kBadEncoding,      // the body's compression is broken or of an unknown kind
   kStopped,          // a stop was requested while the transfer waited
   kOther,            // anything else (a file that cannot be written, ...)
 };
@@ -51,7 +61,10 @@ enum class DownloadFailure {
 struct DownloadResult {
   DownloadFailure failure = DownloadFailure::kOther;
   int status = 0;           // the last HTTP status; 0 when none came
-  std::uint64_t bytes = 0;  // body bytes received
+  std::uint64_t bytes = 0;  // body bytes stored, after decoding
+  // The last answer's Retry-After in seconds, when it gave a number; -1 when not.
+  long retry_after_seconds = -1;
+  int attempts = 1;         // tries made, the first included
 
   bool ok() const { return failure == DownloadFailure::kNone; }
 };
@@ -62,10 +75,19 @@ class Downloader {
  public:
   virtual ~Downloader() = default;
 
-  // Blocking GET of `url`; the response body goes to the file at `path`.
-  // Succeeds only when the whole body of a response with a status below 400
-  // was stored. On failure nothing is left at `path`.
-  virtual DownloadResult Download(const std::string& url, const std::string& path) = 0;
+  // Blocking GET of `url`; the response body goes to the file at `path`,
+  // decoded when the store compressed it. Succeeds only when the whole body
+  // of a response with a status below 400 was stored. On failure nothing is
+  // left at `path`. The request keeps to the settings' time-out.
+  DownloadResult Download(const std::string& url, const std::string& path) {
+    return DownloadWithin(url, path, kWholeTimeout);
+  }
+
+  // The same within `milliseconds` for the whole request when that is less
+  // than the settings' time-out: a second try has only what the first left.
+  static constexpr long long kWholeTimeout = -1;
+  virtual DownloadResult DownloadWithin(const std::string& url, const std::string& path,
+                                        long long milliseconds) = 0;
 };
 
 class Platform {
@@ -121,6 +143,12 @@ class Platform {
 
   // The separator between a folder and a file name in paths.
   virtual char PathSeparator() const = 0;
+
+  // A steady clock in milliseconds, for pauses between requests; its start
+  // means nothing.
+  virtual std::int64_t SteadyMilliseconds() = 0;
+  // Blocks the calling thread for about `milliseconds`.
+  virtual void Sleep(std::int64_t milliseconds) = 0;
 };
 
 }  // namespace orvel

@@ -14,10 +14,27 @@ class FakeDownloader : public Downloader {
   }
   ~FakeDownloader() override { --platform_.open_downloaders; }
 
-  DownloadResult Download(const std::string& url, const std::string& path) override {
+  DownloadResult DownloadWithin(const std::string& url, const std::string& path,
+                                long long milliseconds) override {
     platform_.downloads.push_back(url);
+    platform_.download_starts.push_back(platform_.clock_milliseconds);
+    platform_.time_limits.push_back(
+        milliseconds == kWholeTimeout ? settings_.timeout_seconds * 1000LL : milliseconds);
     if (platform_.on_download) platform_.on_download(url);
-    auto answer = platform_.store.find(url);
+    FakePlatform::StoreAnswer answer;
+    auto in_turn = platform_.answers_in_turn.find(url);
+    auto stored = platform_.store.find(url);
+    if (in_turn != platform_.answers_in_turn.end() && !in_turn->second.empty()) {
+      answer = in_turn->second.front();
+      in_turn->second.pop_front();
+    } else if (stored != platform_.store.end()) {
+      answer = stored->second;
+    } else {
+      answer.fails = true;  // an unknown URL: 404
+      answer.failure = DownloadFailure::kHttpStatus;
+      answer.status = 404;
+    }
+    platform_.clock_milliseconds += answer.milliseconds;
     DownloadResult result;
     // As a real client asks while it waits for the store.
     platform_.downloading = url;
@@ -28,17 +45,17 @@ class FakeDownloader : public Downloader {
       result.failure = DownloadFailure::kStopped;
       return result;
     }
-    if (answer == platform_.store.end() || answer->second.fails) {
+    result.retry_after_seconds = answer.retry_after_seconds;
+    if (answer.fails) {
       platform_.files.erase(path);
-      result.failure = answer == platform_.store.end() ? DownloadFailure::kHttpStatus
-                                                       : answer->second.failure;
-      result.status = answer == platform_.store.end() ? 404 : answer->second.status;
+      result.failure = answer.failure;
+      result.status = answer.status;
       return result;
     }
-    platform_.files[path] = answer->second.body;
+    platform_.files[path] = answer.body;
     result.failure = DownloadFailure::kNone;
     result.status = 200;
-    result.bytes = answer->second.body.size();
+    result.bytes = answer.body.size();
     return result;
   }
 
@@ -110,6 +127,11 @@ std::string FakePlatform::ReadIniString(const std::string& path,
   auto file = files.find(path);
   if (file == files.end()) return IniDefaultValue(default_value);
   return ReadIniValue(file->second, section, key, default_value);
+}
+
+void FakePlatform::Sleep(std::int64_t milliseconds) {
+  sleeps.push_back(milliseconds);
+  if (milliseconds > 0) clock_milliseconds += milliseconds;
 }
 
 bool FakePlatform::DeliverPendingMessages() {

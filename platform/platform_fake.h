@@ -3,6 +3,8 @@
 #ifndef ORVEL_PLATFORM_PLATFORM_FAKE_H_
 #define ORVEL_PLATFORM_PLATFORM_FAKE_H_
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +23,8 @@ class FakePlatform : public Platform {
     bool fails = false;
     DownloadFailure failure = DownloadFailure::kRefused;  // when it fails
     int status = 0;
+    long retry_after_seconds = -1;
+    std::int64_t milliseconds = 0;  // how far the answer moves the clock on
   };
 
   std::string executable_folder = "/host";
@@ -30,11 +34,17 @@ class FakePlatform : public Platform {
   std::map<std::string, bool> unwritable_files;      // cannot be written
   std::map<std::string, bool> missing_folders;       // every other folder exists
   std::map<std::string, StoreAnswer> store;          // URL -> answer
+  // URL -> answers given one by one before the one in `store`.
+  std::map<std::string, std::deque<StoreAnswer>> answers_in_turn;
   std::map<std::string, void*> host_symbols;         // name -> address
   bool host_module_exists = true;
+  std::int64_t clock_milliseconds = 0;  // moved on only by Sleep and downloads
 
   // Observations.
   std::vector<std::string> downloads;       // URLs, in order
+  std::vector<std::int64_t> download_starts;  // the clock at each download
+  std::vector<long long> time_limits;       // each download's, in milliseconds
+  std::vector<std::int64_t> sleeps;         // Sleep's arguments, in order
   std::vector<std::string> error_messages;  // ShowErrorMessage texts
   std::vector<std::string> messages;        // ShowMessage texts
   int loaded_modules = 0;                   // loads minus releases
@@ -67,6 +77,8 @@ class FakePlatform : public Platform {
                             const std::string& default_value) override;
   bool DeliverPendingMessages() override;
   char PathSeparator() const override { return '/'; }
+  std::int64_t SteadyMilliseconds() override { return clock_milliseconds; }
+  void Sleep(std::int64_t milliseconds) override;
 
   std::string last_loaded_module_path;
 };

@@ -2,10 +2,12 @@
 // for downloads (download_posix.cpp), standard error for message boxes,
 // signals for stop requests.
 #include <dlfcn.h>
+#include <errno.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -155,6 +157,21 @@ class PosixPlatform : public Platform {
   }
 
   char PathSeparator() const override { return '/'; }
+
+  std::int64_t SteadyMilliseconds() override {
+    struct timespec now = {0, 0};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
+
+  // Woken early by a signal, it sleeps on for the time left.
+  void Sleep(std::int64_t milliseconds) override {
+    if (milliseconds <= 0) return;
+    struct timespec left = {static_cast<time_t>(milliseconds / 1000),
+                            static_cast<long>(milliseconds % 1000) * 1000000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
 
  private:
   // Message boxes do not wait on POSIX: the text goes to standard error and,

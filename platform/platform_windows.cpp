@@ -3,6 +3,8 @@
 // functions, and the calling thread's message queue.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +198,15 @@ class WindowsPlatform : public Platform {
   }
 
   char PathSeparator() const override { return '\\'; }
+
+  std::int64_t SteadyMilliseconds() override {
+    return static_cast<std::int64_t>(GetTickCount64());
+  }
+
+  void Sleep(std::int64_t milliseconds) override {
+    if (milliseconds <= 0) return;
+    ::Sleep(static_cast<DWORD>(std::min<std::int64_t>(milliseconds, INFINITE - 1)));
+  }
 };
 
 }  // namespace

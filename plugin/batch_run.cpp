@@ -17,6 +17,7 @@
 #include "plugin/code_record.h"
 #include "plugin/identity.h"
 #include "plugin/outcome_log.h"
+#include "plugin/polite_downloader.h"
 #include "Wait/wait_window.h"
 
 namespace orvel {
@@ -64,7 +65,10 @@ class BatchRun {
     CreateWaitWindow(platform_);
     DownloadSettings download = settings_.download;
     download.stop_requested = [this] { return StopRequestedDuringDownload(platform_); };
-    downloader_ = platform_.OpenDownloader(download);
+    downloader_ = std::make_unique<PoliteDownloader>(platform_.OpenDownloader(download),
+                                                     platform_, settings_.policy,
+                                                     download.timeout_seconds,
+                                                     download.stop_requested);
     const int count = static_cast<int>(codes_.size());
     for (int i = 1; i <= count; ++i) {
       PerCodeStep(platform_, i, count);
@@ -176,7 +180,8 @@ class BatchRun {
 
   // The scratch file goes first, so that a failed download never leaves an
   // earlier page to be read as this one. A download abandoned for a stop
-  // request shows no message: the person asked for it.
+  // request shows no message: the person asked for it. A download tried
+  // again shows one message at most, for its last try.
   DownloadRecord DownloadToScratch(const std::string& url) {
     platform_.RemoveFile(paths_.scratch_path);
     const auto started = std::chrono::steady_clock::now();

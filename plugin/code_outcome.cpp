@@ -36,7 +36,9 @@ std::string_view OutcomeWords(Outcome outcome) {
   return "?";
 }
 
-std::string DownloadFailureWords(const DownloadResult& result) {
+namespace {
+
+std::string FailureWords(const DownloadResult& result) {
   switch (result.failure) {
     case DownloadFailure::kNone:
       return "";
@@ -54,12 +56,29 @@ std::string DownloadFailureWords(const DownloadResult& result) {
       return "redirect refused";
     case DownloadFailure::kBodyCutShort:
       return "body cut short";
+    case DownloadFailure::kConnectionReset:
+      return "connection reset";
+    case DownloadFailure::kTooLarge:
+      return "page too large";
+    case DownloadFailure::kBadEncoding:
+      return "broken compression";
     case DownloadFailure::kStopped:
       return "stopped";
     case DownloadFailure::kOther:
       return "other error";
   }
   return "?";
+}
+
+}  // namespace
+
+std::string DownloadFailureWords(const DownloadResult& result) {
+  std::string words = FailureWords(result);
+  // A store that needed a second try is worth knowing about, whatever came of it.
+  if (result.attempts > 1) {
+    words += (words.empty() ? "" : ", ") + std::to_string(result.attempts) + " tries";
+  }
+  return words;
 }
 
 }  // namespace orvel

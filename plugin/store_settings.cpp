@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "plugin/identity.h"
+
 namespace orvel {
 
 namespace {
@@ -31,22 +33,34 @@ class SettingSources {
   // A large number is the longest time-out, whatever its size: `long` has
   // 32 bits on Windows, and both builds must take the same value.
   long Seconds(const char* variable, const char* key, long default_value) const {
-    std::string text = Value(variable, key, std::string());
-    long long seconds = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (text.empty() || end != text.data() + text.size()) return default_value;
-    if (error == std::errc::result_out_of_range && text[0] != '-') {
-      return DownloadSettings::kLongestTimeoutSeconds;
-    }
-    if (error != std::errc() || seconds <= 0) return default_value;
     return static_cast<long>(
-        std::min<long long>(seconds, DownloadSettings::kLongestTimeoutSeconds));
+        Number(variable, key, default_value, 1, DownloadSettings::kLongestTimeoutSeconds));
+  }
+
+  // A whole number from `lowest` up; one above `highest`, however large, is
+  // `highest`. Anything else gives the default.
+  long long Number(const char* variable, const char* key, long long default_value,
+                   long long lowest, long long highest) const {
+    std::string text = Value(variable, key, std::string());
+    long long number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || end != text.data() + text.size()) return default_value;
+    if (error == std::errc::result_out_of_range && text[0] != '-') return highest;
+    if (error != std::errc() || number < lowest) return default_value;
+    return std::min(number, highest);
   }
 
  private:
   Platform& platform_;
   std::string ini_path_;
 };
+
+// What a header may carry: printable ASCII, and something of it. A line
+// break would start a header of its own.
+bool IsHeaderValue(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
 
 }  // namespace
 
@@ -62,8 +76,24 @@ StoreSettings LoadStoreSettings(Platform& platform) {
                       settings.download.connect_timeout_seconds);
   settings.download.timeout_seconds = sources.Seconds(
       "ORVEL_TIMEOUT_S", "Timeout", settings.download.timeout_seconds);
+  settings.download.user_agent = sources.Value("ORVEL_USER_AGENT", "UserAgent", "");
+  if (!IsHeaderValue(settings.download.user_agent)) {
+    settings.download.user_agent = DefaultUserAgent();
+  }
+  settings.download.max_body_bytes =
+      1024ULL * 1024 *
+      static_cast<std::uint64_t>(sources.Number(
+          "ORVEL_MAX_PAGE_MB", "MaxPageMB",
+          DownloadSettings::kDefaultMaxBodyBytes / (1024 * 1024), 1, kMostPageMegabytes));
+  settings.policy.retries = static_cast<int>(sources.Number(
+      "ORVEL_RETRIES", "Retries", settings.policy.retries, 0, DownloadPolicy::kMostRetries));
+  settings.policy.min_interval_milliseconds =
+      sources.Number("ORVEL_MIN_INTERVAL_MS", "MinInterval", 0, 0,
+                     1000LL * DownloadSettings::kLongestTimeoutSeconds);
   return settings;
 }
+
+std::string DefaultUserAgent() { return "Orvel/" + std::string(kPluginVersion); }
 
 std::string OutcomeLogSetting(Platform& platform) {
   return SettingSources(platform).Value("ORVEL_LOG", "Log", "File", "");

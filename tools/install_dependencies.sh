@@ -8,19 +8,21 @@
 #   (always)   building the plug-in and the host, the unit and end-to-end
 #              tests, the benchmarks, the demo
 #   --fuzz     clang 14 and libFuzzer (tools/run_fuzzers.sh)
-#   --windows  MinGW-w64, Wine with wine32 (the i386 architecture is added
-#              to dpkg), and the ja_JP.UTF-8 locale (tools/run_wine_tests.sh)
+#   --windows  MinGW-w64 with its zlib, Wine with wine32 (the i386
+#              architecture is added to dpkg), and the ja_JP.UTF-8 locale
+#              (tools/run_wine_tests.sh)
 #   --tests    everything tools/run_all_tests.sh needs: --fuzz and --windows
 #   --check    install nothing: list what is missing, exit 1 if anything is
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev zlib1g-dev
   python3 openssl ca-certificates
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
-windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine64 wine32:i386 locales)
+windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine64
+                  wine32:i386 locales)
 
 windows=0
 check_only=0

@@ -98,12 +98,14 @@ def closed_port():
 class SampleStore:
     """Starts tests/sample_store/server.py, waits until it answers, and
     stops it on exit. `host` is "127.0.0.1:PORT", `ca_file` its certificate.
-    `faults` maps a path (or path?query) to fault fields, set at start."""
+    `faults` maps a path (or path?query) to fault fields, set at start;
+    `public_host`, when given, is the address its pages link to."""
 
     def __init__(self, root=None, faults=None, image_host="images.books.example",
-                 lifetime=300, start_timeout=15):
+                 lifetime=300, start_timeout=15, public_host=None):
         self.root = root
         self.faults = faults
+        self.public_host = public_host
         self.image_host = image_host
         self.lifetime = lifetime
         self.start_timeout = start_timeout
@@ -124,6 +126,8 @@ class SampleStore:
         root = self.root if self.root is not None else _config.store_root
         if root is not None:
             command += ["--root", root]
+        if self.public_host is not None:
+            command += ["--public-host", self.public_host]
         if self.faults:
             faults_file = os.path.join(self.folder, "faults.json")
             with open(faults_file, "w", encoding="utf-8") as file:
@@ -200,22 +204,34 @@ class SampleStore:
             connection.close()
 
     def set_fault(self, path, mode, **fields):
-        """mode: an HTTP status ("404", "500"), hang, drop, redirect (url=,
-        status=), large (size=), slow (delay=, chunk=); times=N limits it to
-        the next N requests."""
+        """mode: an HTTP status ("404", "500", with retry_after=), hang, drop,
+        redirect (url=, status=), large (size=), slow (delay=, chunk=),
+        identity (the page uncompressed), badgzip, bomb (size=); times=N
+        limits it to the next N requests."""
         self.control("fault", path=path, mode=mode, **fields)
 
     def clear_fault(self, path):
         self.control("clear", path=path)
 
     def reset(self):
-        """Back to the faults given at start; the counters and the request
-        log start again."""
+        """Back to the faults given at start and the default options; the
+        counters and the request log start again."""
         self.control("reset")
+
+    def set_options(self, compress=None, keep_alive=None):
+        """How the store compresses when asked ("gzip", "deflate", or False
+        for never), and whether it keeps connections open; until the next
+        reset."""
+        flag = {None: None, True: "1", False: "0"}
+        self.control("options", compress=flag.get(compress, compress),
+                     keep_alive=flag[keep_alive])
 
     def stats(self):
         """{"connections", "requests", "handshake_failures", "log": [{"connection",
-        "method", "target", "path", "status", "fault"}, ...]}"""
+        "method", "target", "path", "status", "fault", "time", "user_agent",
+        "accept_encoding", "encoding", "bytes", "seconds"}, ...]}; "time" is the
+        store's monotonic clock when the request came, "bytes" the body's bytes
+        sent, "seconds" the time spent answering."""
         return self.control("stats")
 
     def targets(self):

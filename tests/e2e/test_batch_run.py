@@ -84,8 +84,9 @@ class BatchRunTest(StoreTestCase):
             ("search 404", search(BOOK_A), {"mode": "404"}, {}, [search(BOOK_A)]),
             ("item 500", "/item/placeholder", {"mode": "500", "times": 1}, {},
              [search(BOOK_A), ITEM]),
-            ("item dropped mid-body", "/item/placeholder", {"mode": "drop", "times": 1}, {},
-             [search(BOOK_A), ITEM]),
+            # Tried once only: a second try would find the page whole.
+            ("item dropped mid-body", "/item/placeholder", {"mode": "drop", "times": 1},
+             {"ORVEL_RETRIES": "0"}, [search(BOOK_A), ITEM]),
             ("search hangs, cut by the time-out", search(BOOK_A), {"mode": "hang"},
              {"ORVEL_TIMEOUT_S": "2"}, [search(BOOK_A)]),
             ("item redirected to file://", "/item/placeholder",

@@ -24,7 +24,8 @@ import time
 import typing
 import unittest
 
-from harness import REPOSITORY, SampleStore, StoreTestCase, closed_port, run_korvane, work_file
+from harness import (REPOSITORY, SampleStore, StoreTestCase, closed_port, configuration,
+                     korvane_path, run_korvane, work_file)
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
 UNEXPECTED_ERROR = "処理中にエラーが発生しました\r\n"
@@ -49,6 +50,8 @@ BAD_RESULT_PAGE = "9784000000062"
 
 FIFTY_MEGABYTES = 50 * 1024 * 1024
 HANG_TIMEOUT_S = 2
+# The largest page the plug-in stores unless configured.
+PAGE_BOUND = 64 * 1024 * 1024
 
 
 def search(code):
@@ -154,6 +157,7 @@ class Case:
     scratch: str  # a temporary folder of the row's own
     environment: dict
     stack: contextlib.ExitStack
+    peaks: dict = dataclasses.field(default_factory=dict)  # what `during` measured
 
 
 def private_folder(case, name):
@@ -246,6 +250,100 @@ def author_dictionary_becomes_a_folder(case):
     os.mkdir(path)
 
 
+def arrivals(log, target=None):
+    """When the store saw each request (of `target`, when given), in seconds."""
+    return [entry["time"] for entry in log if target is None or entry["target"] == target]
+
+
+def tried_again_after(target, seconds):
+    """The second request of `target` came at least `seconds` after the
+    first (less a little for the clocks' steps)."""
+    def check(test, case, log):
+        first, second = arrivals(log, target)
+        test.assertGreaterEqual(second - first, seconds - 0.05)
+    return check
+
+
+def requests_apart(seconds):
+    """Every request after the first came at least `seconds` after the one
+    before. The first is left out: its TLS handshake delays it, not the next."""
+    def check(test, case, log):
+        times = arrivals(log)
+        for earlier, later in zip(times[1:], times[2:]):
+            test.assertGreaterEqual(later - earlier, seconds - 0.02)
+    return check
+
+
+def compressed_pages(test, case, log):
+    """Every page went out gzip-compressed, as asked, and the item page in
+    fewer bytes than it has."""
+    for entry in log:
+        test.assertIn("gzip", entry["accept_encoding"] or "")
+        test.assertEqual(entry["encoding"], "gzip", entry["target"])
+    item = next(entry for entry in log if entry["target"] == ITEM_FAULTY)
+    test.assertLess(item["bytes"], len(FAULT_TARGET_PAGE.encode("euc_jp")))
+
+
+def korvane_process(seconds=30):
+    """The pid of the korvane.exe this process started, once it runs."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/status" % entry, encoding="utf-8") as file:
+                    status = dict(line.split(":\t", 1) for line in file.read().splitlines()
+                                  if ":\t" in line)
+            except (OSError, ValueError):
+                continue
+            if (status.get("Name", "").strip() == "korvane.exe"
+                    and int(status.get("PPid", 0)) == os.getpid()):
+                return int(entry)
+        time.sleep(0.005)
+    raise AssertionError("korvane.exe did not start")
+
+
+def watch_memory_and_disk(case):
+    """Samples, until the run ends, the peak memory of korvane.exe and the
+    size of the scratch file, into case.peaks."""
+    case.peaks = {"memory": 0, "scratch": 0}
+    pid = korvane_process()
+    scratch = work_file(case.work, "Temp.html").replace("\\", "/")
+    while True:
+        try:
+            with open("/proc/%d/status" % pid, encoding="utf-8") as file:
+                for line in file:
+                    if line.startswith("VmHWM:"):
+                        kilobytes = int(line.split()[1])
+                        case.peaks["memory"] = max(case.peaks["memory"], kilobytes * 1024)
+        except (OSError, ValueError):
+            break  # the run has ended
+        with contextlib.suppress(OSError):
+            case.peaks["scratch"] = max(case.peaks["scratch"], os.path.getsize(scratch))
+        time.sleep(0.002)
+
+
+def within_the_page_bound(test, case, log):
+    """Nothing past the bound went to disk, nor was held in memory. Memory is
+    the Linux build's only: Wine's own is not the plug-in's, nor is the
+    address sanitizer's."""
+    print("\npast the page bound: peak memory %.1f MB, scratch file at most %.1f MB"
+          % (case.peaks["memory"] / 2**20, case.peaks["scratch"] / 2**20))
+    test.assertGreater(case.peaks["scratch"], 0)
+    test.assertLessEqual(case.peaks["scratch"], PAGE_BOUND)
+    if run_under_linux() and not built_with_sanitizers():
+        test.assertGreater(case.peaks["memory"], 0)
+        test.assertLess(case.peaks["memory"], PAGE_BOUND)
+
+
+def run_under_linux():
+    return configuration().separator == "/"
+
+
+def built_with_sanitizers():
+    with open(korvane_path(), "rb") as file:
+        return b"libasan.so" in file.read()
+
+
 def unexpected_error(text):
     return lambda case: [UNEXPECTED_ERROR + text(case)]
 
@@ -262,6 +360,8 @@ class Row:
     environment: dict = dataclasses.field(default_factory=dict)
     place: typing.Optional[typing.Callable] = None  # sets up the Case before the run
     during: typing.Optional[typing.Callable] = None  # runs beside the run
+    # Checks the store's request log after the run: after(test, case, log).
+    after: typing.Optional[typing.Callable] = None
     # What the outcome log says of each code, with a failed download's cause:
     # a list, or None when a row's codes are all good books (every one
     # "line written"); [] when the run ends before the first code.
@@ -320,15 +420,78 @@ ROWS = [
     Row("item page 500", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
         faults={FAULTY_ITEM: {"mode": "500"}}, outcomes=around(item_failed("HTTP status 500"))),
-    Row("search dropped mid-body", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
-        GOOD_A + [search(FAULTY)] + GOOD_B, faults={search(FAULTY): {"mode": "drop"}},
-        outcomes=around(search_failed("body cut short"))),
-    Row("item page dropped mid-body", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
-        GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
-        faults={FAULTY_ITEM: {"mode": "drop"}}, outcomes=around(item_failed("body cut short"))),
+    # A dropped connection may pass: tried once more after a second, one
+    # message when that fails too.
+    Row("search dropped mid-body, twice", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
+        GOOD_A + [search(FAULTY)] * 2 + GOOD_B, seconds=(1, 11),
+        faults={search(FAULTY): {"mode": "drop"}},
+        outcomes=around(search_failed("body cut short, 2 tries"))),
+    Row("item page dropped mid-body, twice", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
+        GOOD_A + [search(FAULTY)] + [ITEM_FAULTY] * 2 + GOOD_B, seconds=(1, 11),
+        faults={FAULTY_ITEM: {"mode": "drop"}},
+        outcomes=around(item_failed("body cut short, 2 tries"))),
     Row("a 50 MB item page is read like any other", AROUND, [], ALL_LINES,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B, seconds=(0, 60),
         faults={FAULTY_ITEM: {"mode": "large", "size": FIFTY_MEGABYTES}}),
+    # Passing failures are tried once more, after a second or the store's
+    # Retry-After; the user hears of a download only when its last try failed.
+    Row("search 503 once: tried again, one line, no message", AROUND, [], ALL_LINES,
+        GOOD_A + [search(FAULTY)] * 2 + [ITEM_FAULTY] + GOOD_B, seconds=(1, 11),
+        faults={search(FAULTY): {"mode": "503", "times": 1}},
+        after=tried_again_after(search(FAULTY), 1),
+        outcomes=around(WRITTEN + " (2 tries)")),
+    Row("search 503 twice: one message", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
+        GOOD_A + [search(FAULTY)] * 2 + GOOD_B, seconds=(1, 11),
+        faults={search(FAULTY): {"mode": "503"}},
+        outcomes=around(search_failed("HTTP status 503, 2 tries"))),
+    Row("item page 429 with Retry-After: 2, then the page", AROUND, [], ALL_LINES,
+        GOOD_A + [search(FAULTY)] + [ITEM_FAULTY] * 2 + GOOD_B, seconds=(2, 12),
+        faults={FAULTY_ITEM: {"mode": "429", "retry_after": "2", "times": 1}},
+        after=tried_again_after(ITEM_FAULTY, 2),
+        outcomes=around(WRITTEN + " (2 tries)")),
+    # The full target's fault comes first, then the path's.
+    Row("item page 504, then 502, then whole: two tries only, one message",
+        AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
+        GOOD_A + [search(FAULTY)] + [ITEM_FAULTY] * 2 + GOOD_B, seconds=(1, 11),
+        faults={FAULTY_ITEM: {"mode": "502", "times": 1},
+                ITEM_FAULTY: {"mode": "504", "times": 1}},
+        outcomes=around(item_failed("HTTP status 502, 2 tries"))),
+    Row("item page dropped mid-body, then whole: one line", AROUND, [], ALL_LINES,
+        GOOD_A + [search(FAULTY)] + [ITEM_FAULTY] * 2 + GOOD_B, seconds=(1, 11),
+        faults={FAULTY_ITEM: {"mode": "drop", "times": 1}},
+        outcomes=around(WRITTEN + " (2 tries)")),
+    Row("search connection closed without an answer, once", AROUND, [], ALL_LINES,
+        GOOD_A + [search(FAULTY)] * 2 + [ITEM_FAULTY] + GOOD_B,
+        faults={search(FAULTY): {"mode": "close", "times": 1}}),
+    Row("Retries=0: a 503 is not tried again", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
+        GOOD_A + [search(FAULTY)] + GOOD_B, environment={"ORVEL_RETRIES": "0"},
+        faults={search(FAULTY): {"mode": "503", "times": 1}},
+        outcomes=around(search_failed("HTTP status 503"))),
+    Row("Retries=0: a page dropped once is not tried again", AROUND, [DOWNLOAD_FAILED],
+        LINES_AROUND, GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
+        environment={"ORVEL_RETRIES": "0"}, faults={FAULTY_ITEM: {"mode": "drop", "times": 1}},
+        outcomes=around(item_failed("body cut short"))),
+    Row("MinInterval=300: requests start at least 300 ms apart", AROUND, [], ALL_LINES,
+        GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B, seconds=(1.5, 11),
+        environment={"ORVEL_MIN_INTERVAL_MS": "300"}, after=requests_apart(0.3)),
+    # Pages come compressed; the parser sees the same bytes (test_network
+    # compares whole outputs).
+    Row("gzip pages: fewer bytes on the wire", AROUND, [], ALL_LINES,
+        GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B, after=compressed_pages),
+    Row("item page with broken gzip: not tried again", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
+        GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
+        faults={FAULTY_ITEM: {"mode": "badgzip"}},
+        outcomes=around(item_failed("broken compression"))),
+    Row("item page of 2 MB gzip expanding to 2 GB: cut at the bound, nothing kept",
+        AROUND, [DOWNLOAD_FAILED], LINES_AROUND, GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
+        seconds=(0, 30), faults={FAULTY_ITEM: {"mode": "bomb"}}, during=watch_memory_and_disk,
+        after=within_the_page_bound,
+        outcomes=around(item_failed("page too large"))),
+    Row("plain item page one byte past the bound", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
+        GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B, seconds=(0, 30),
+        faults={FAULTY_ITEM: {"mode": "large", "size": PAGE_BOUND + 1}},
+        during=watch_memory_and_disk, after=within_the_page_bound,
+        outcomes=around(item_failed("page too large"))),
     Row("item page redirected to file://", AROUND, [DOWNLOAD_FAILED], LINES_AROUND,
         GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B,
         faults={FAULTY_ITEM: {"mode": "redirect", "url": "file:///etc/hostname"}},
@@ -424,7 +587,7 @@ class FaultTableTest(StoreTestCase):
         write_fixture_root(pages)
         return super().start_store(root=pages)
 
-    def check(self, row, log=False):
+    def check(self, row, with_log=False):
         # Every row works in folders of its own, which its place function may
         # replace or mount over.
         with contextlib.ExitStack() as stack:
@@ -444,11 +607,11 @@ class FaultTableTest(StoreTestCase):
                 with open(case.out, "xb") as file:
                     file.write(b"OLD,LINE\r\n")
 
-            log_path = os.path.join(scratch, "run.tsv")
+            log_path = os.path.join(scratch, "run.tsv") if with_log else None
             beside = BesideTheRun(row.during, case)
             run = run_korvane(row.codes, case.work, store=self.store, out=case.out,
                               extra_env=case.environment, timeout=120,
-                              args=["--log", log_path] if log else [])
+                              args=["--log", log_path] if with_log else [])
             beside.finish()
 
             self.assertEqual(run.returncode, 0, run.stderr)
@@ -464,8 +627,11 @@ class FaultTableTest(StoreTestCase):
             else:
                 self.assertIsNotNone(run.output, run.stderr)
                 self.assertEqual(first_columns(run.output), row.lines)
-            self.assertEqual(self.store.targets(), row.requests)
-            if log:
+            log = self.store.stats()["log"]
+            self.assertEqual([entry["target"] for entry in log], row.requests)
+            if row.after is not None:
+                row.after(self, case, log)
+            if log_path is not None:
                 self.check_log(row, log_path, run)
 
     def check_log(self, row, log_path, run):
@@ -477,8 +643,9 @@ class FaultTableTest(StoreTestCase):
             count = len(row.codes.split(b"\r\n") if isinstance(row.codes, bytes) else row.codes)
             outcomes = [WRITTEN] * count
         self.assertEqual(logged_outcomes(log_path), outcomes)
-        for outcome in set(outcomes) - {WRITTEN}:
-            self.assertIn("  " + outcome + "\n", run.stderr)
+        for outcome in set(outcomes):
+            if not outcome.startswith(WRITTEN):
+                self.assertIn("  " + outcome + "\n", run.stderr)
 
     def test_every_fault_ends_the_code_or_the_run_cleanly(self):
         for row in ROWS:
@@ -490,7 +657,7 @@ class FaultTableTest(StoreTestCase):
     def test_every_fault_is_named_in_the_outcome_log(self):
         for row in ROWS:
             with self.subTest(row.name):
-                self.check(row, log=True)
+                self.check(row, with_log=True)
 
 
 class BesideTheRun:

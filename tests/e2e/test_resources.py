@@ -185,8 +185,11 @@ class ResourceBoundsTest(StoreTestCase):
         # connection (which the next code replaces); the rest quick misses.
         block = [BOOK_A, FAILING_SEARCH, DROPPED_SEARCH] + [NO_RESULT] * 7
         codes = block * 100
+        # Without retries: a second try of every dropped search would pause
+        # the run for a second each time.
         watcher = RunWatcher(self.store, codes, self.work, last_request=1100,
-                             out=os.path.join(self.folder, "books.csv"))
+                             out=os.path.join(self.folder, "books.csv"),
+                             extra_env={"ORVEL_RETRIES": "0"})
         run = watcher.run
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(run.messages, [DOWNLOAD_FAILED] * 200)

@@ -3,16 +3,18 @@
 
 It serves result pages for /search?sitem=CODE and item pages for /item/NAME
 from fixture files and a table of one-result pages, in EUC-JP, over HTTP/1.1
-with keep-alive, and can be told per path to fail in the ways a real store
-fails. It counts connections
-and requests so that tests can see how the plug-in talks to it. Python 3's
-standard library only; the certificate is made by openssl at start.
+with keep-alive, compressed when the client asks for it, and can be told per
+path to fail in the ways a real store fails. It counts connections, requests
+and the bytes of every body sent so that tests can see how the plug-in talks
+to it. Python 3's standard library only; the certificate is made by openssl
+at start.
 
 Layout and control endpoints: see README.md beside this file.
 """
 
 import argparse
 import copy
+import gzip
 import http.server
 import json
 import os
@@ -28,6 +30,7 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_ROOT = os.path.join(HERE, "pages")
@@ -50,7 +53,10 @@ EUC_JP_LOOKALIKES = {
     "\u2014": "\u2015",  # — -> ―
 }
 
-FAULT_MODES = ("hang", "drop", "redirect", "large", "slow")
+FAULT_MODES = ("hang", "drop", "close", "redirect", "large", "slow", "identity", "badgzip",
+               "bomb")
+# What a gzip bomb expands to unless the fault says otherwise: 2 GB.
+BOMB_SIZE = 2 << 30
 
 # The search pages with one result are made from this text and the two tables
 # below; any other search page is a file (search/CODE.html or .bin).
@@ -208,7 +214,8 @@ def check_fixtures(root, placeholders):
 class Fault:
     """What the store does instead of answering normally on one path."""
 
-    def __init__(self, mode, url="", size=0, delay=1.0, chunk=64, status=302, times=0):
+    def __init__(self, mode, url="", size=0, delay=1.0, chunk=64, status=302, times=0,
+                 retry_after=""):
         if not (mode in FAULT_MODES or (mode.isdigit() and 100 <= int(mode) <= 599)):
             raise ValueError("unknown fault mode %r" % mode)
         if mode == "redirect" and not url:
@@ -222,6 +229,7 @@ class Fault:
         self.chunk = max(1, chunk)
         self.status = status
         self.times = times  # 0: for every request; otherwise for that many
+        self.retry_after = retry_after  # sent as Retry-After with a status, when given
 
     @classmethod
     def from_fields(cls, fields):
@@ -234,11 +242,21 @@ class Fault:
                    delay=number("delay", 1.0, float),
                    chunk=number("chunk", 64),
                    status=number("status", 302),
-                   times=number("times", 0))
+                   times=number("times", 0),
+                   retry_after=str(fields.get("retry_after", "")))
+
+
+class Options:
+    """How the store answers every request: whether it compresses when asked,
+    and whether a connection serves more than one request."""
+
+    def __init__(self, compress="gzip", keep_alive=True):
+        self.compress = compress  # the coding preferred, or None for none
+        self.keep_alive = keep_alive
 
 
 class StoreState:
-    """Faults and counters, shared by the request threads."""
+    """Faults, options and counters, shared by the request threads."""
 
     def __init__(self, start_faults=None):
         self.lock = threading.Lock()
@@ -247,8 +265,10 @@ class StoreState:
         self.reset()
 
     def reset(self):
-        """Back to the state at start: the faults given then, no counts."""
+        """Back to the state at start: the faults given then, the options'
+        defaults, no counts."""
         self.faults = {target: copy.copy(fault) for target, fault in self.start_faults.items()}
+        self.options = Options()
         self.reset_counters()
 
     def reset_counters(self):
@@ -286,7 +306,8 @@ class StoreServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = False
 
-    def __init__(self, address, tls_context, root, image_host, lifetime, faults):
+    def __init__(self, address, tls_context, root, image_host, lifetime, faults,
+                 public_host=None):
         super().__init__(address, StoreHandler)
         self.tls_context = tls_context
         self.root = root
@@ -294,7 +315,7 @@ class StoreServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.stopping = threading.Event()
         self.lifetime = lifetime
         self.placeholders = {
-            "{{STORE}}": "127.0.0.1:%d" % self.server_address[1],
+            "{{STORE}}": public_host or "127.0.0.1:%d" % self.server_address[1],
             "{{IMAGES}}": image_host,
         }
         self.next_connection = 0
@@ -351,6 +372,12 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
             self.control(path[len(CONTROL_PREFIX):], query)
             return
         entry = self.record(target, path)
+        try:
+            self.answer(entry, target, path, query)
+        finally:
+            entry["seconds"] = time.monotonic() - entry["time"]
+
+    def answer(self, entry, target, path, query):
         fault = self.server.state.take_fault(target, path)
         if fault is not None:
             entry["fault"] = fault.mode
@@ -365,7 +392,10 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
     def record(self, target, path):
         state = self.server.state
         entry = {"connection": self.connection_id, "method": self.command,
-                 "target": target, "path": path, "status": None, "fault": None}
+                 "target": target, "path": path, "status": None, "fault": None,
+                 "time": time.monotonic(), "user_agent": self.headers.get("User-Agent"),
+                 "accept_encoding": self.headers.get("Accept-Encoding"),
+                 "encoding": None, "bytes": 0, "seconds": None}
         with state.lock:
             if not self.carried_store_request:
                 self.carried_store_request = True
@@ -408,24 +438,71 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
 
     # --- answers ------------------------------------------------------
 
-    def send_page(self, entry, status, body, extra_headers=()):
+    def offered_coding(self):
+        """gzip or deflate when the request asks for it and the store
+        compresses; None otherwise."""
+        preferred = self.server.state.options.compress
+        if preferred is None:
+            return None
+        accepted = {}
+        for item in (self.headers.get("Accept-Encoding") or "").split(","):
+            name, _, parameters = item.strip().partition(";")
+            quality = 1.0
+            for parameter in parameters.split(";"):
+                key, _, value = parameter.strip().partition("=")
+                if key == "q":
+                    try:
+                        quality = float(value)
+                    except ValueError:
+                        quality = 0.0
+            accepted[name.strip().lower()] = quality
+        for coding in sorted(("gzip", "deflate"), key=lambda coding: coding != preferred):
+            if accepted.get(coding, 0) > 0:
+                return coding
+        return None
+
+    def start_answer(self, entry, status, length, extra_headers=(), encoding=None):
+        """The status line and headers of an answer whose body of `length`
+        bytes follows."""
         entry["status"] = status
+        entry["encoding"] = encoding
         self.send_response(status)
         self.send_header("Content-Type", CONTENT_TYPE)
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(length))
+        if encoding is not None:
+            self.send_header("Content-Encoding", encoding)
+        if not self.server.state.options.keep_alive:
+            self.send_header("Connection", "close")
+            self.close_connection = True
         for name, value in extra_headers:
             self.send_header(name, value)
         self.end_headers()
-        self.wfile.write(body)
+
+    def send_body(self, entry, data):
+        self.wfile.write(data)
+        entry["bytes"] += len(data)
+
+    def send_page(self, entry, status, body, extra_headers=(), compress=True):
+        encoding = self.offered_coding() if compress else None
+        if encoding == "gzip":
+            body = gzip.compress(body, mtime=0)
+        elif encoding == "deflate":
+            body = zlib.compress(body)
+        self.start_answer(entry, status, len(body), extra_headers, encoding)
+        self.send_body(entry, body)
 
     def apply_fault(self, fault, path, query, entry):
         mode = fault.mode
         if mode.isdigit():
             status = int(mode)
-            self.send_page(entry, status, error_page("%d error" % status))
+            headers = [("Retry-After", fault.retry_after)] if fault.retry_after else []
+            self.send_page(entry, status, error_page("%d error" % status), headers)
         elif mode == "hang":
             # Accept and never answer; the client's time-out ends it.
             self.server.stopping.wait(self.server.lifetime)
+            self.close_connection = True
+        elif mode == "close":
+            # The request is read and the connection closed without a word.
             self.close_connection = True
         elif mode == "redirect":
             url = fault.url
@@ -435,26 +512,37 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
                            [("Location", url)])
         elif mode == "drop":
             body = self.page_for(path, query) or error_page("dropped")
-            entry["status"] = 200
-            self.send_response(200)
-            self.send_header("Content-Type", CONTENT_TYPE)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body[:len(body) // 2])
+            self.start_answer(entry, 200, len(body))
+            self.send_body(entry, body[:len(body) // 2])
             self.close_connection = True  # closed short of the length announced
         elif mode == "large":
             self.send_large(entry, self.page_for(path, query) or minimal_item_page(), fault.size)
         elif mode == "slow":
             body = self.page_for(path, query) or error_page("slow")
-            entry["status"] = 200
-            self.send_response(200)
-            self.send_header("Content-Type", CONTENT_TYPE)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
+            self.start_answer(entry, 200, len(body))
             for start in range(0, len(body), fault.chunk):
                 if self.server.stopping.wait(fault.delay):
                     break
-                self.wfile.write(body[start:start + fault.chunk])
+                self.send_body(entry, body[start:start + fault.chunk])
+        elif mode == "identity":
+            # The page as it is, though the client asked for it compressed.
+            body = self.page_for(path, query)
+            if body is None:
+                self.send_page(entry, 404, error_page("404 Not Found"), compress=False)
+            else:
+                self.send_page(entry, 200, body, compress=False)
+        elif mode == "badgzip":
+            # A gzip header, then a deflate block of a type deflate reserves.
+            body = bytearray(gzip.compress(self.page_for(path, query) or minimal_item_page(),
+                                           mtime=0))
+            body[10] = 0xFF
+            self.start_answer(entry, 200, len(body), encoding="gzip")
+            self.send_body(entry, bytes(body))
+        elif mode == "bomb":
+            body = gzip_bomb(fault.size or BOMB_SIZE)
+            self.start_answer(entry, 200, len(body), encoding="gzip")
+            for start in range(0, len(body), CHUNK_SIZE):
+                self.send_body(entry, body[start:start + CHUNK_SIZE])
 
     def send_large(self, entry, page, size):
         """The page padded with comment lines before its closing tags, to
@@ -465,19 +553,15 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
             cut = len(page)
         head, tail = page[:cut], page[cut:]
         padding = max(0, size - len(page))
-        entry["status"] = 200
-        self.send_response(200)
-        self.send_header("Content-Type", CONTENT_TYPE)
-        self.send_header("Content-Length", str(len(page) + padding))
-        self.end_headers()
-        self.wfile.write(head)
+        self.start_answer(entry, 200, len(page) + padding)
+        self.send_body(entry, head)
         line = b"<!--" + b"." * 91 + b"-->\n"  # 99 bytes of nothing a rule looks for
         block = line * (CHUNK_SIZE // len(line))
         while padding >= len(block):
-            self.wfile.write(block)
+            self.send_body(entry, block)
             padding -= len(block)
-        self.wfile.write(block[:padding])
-        self.wfile.write(tail)
+        self.send_body(entry, block[:padding])
+        self.send_body(entry, tail)
 
     # --- control ------------------------------------------------------
 
@@ -503,6 +587,16 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
         elif command == "reset":
             with state.lock:
                 state.reset()
+        elif command == "options":
+            compress = fields.get("compress")
+            if compress not in (None, "0", "1", "gzip", "deflate"):
+                status, answer = 400, {"ok": False, "error": "compress: 0, 1, gzip or deflate"}
+            else:
+                with state.lock:
+                    if compress is not None:
+                        state.options.compress = {"0": None, "1": "gzip"}.get(compress, compress)
+                    if "keep_alive" in fields:
+                        state.options.keep_alive = fields["keep_alive"] != "0"
         else:
             status, answer = 404, {"ok": False, "error": "unknown control " + command}
         body = json.dumps(answer).encode("utf-8")
@@ -525,6 +619,32 @@ def search_code(query):
 def error_page(text):
     return ("<html><head><title>%s</title></head><body><p>%s</p></body></html>\n"
             % (text, text)).encode("euc_jp", "replace")
+
+
+_BOMBS = {}
+_BOMBS_LOCK = threading.Lock()
+
+
+def gzip_bomb(size):
+    """A valid gzip body of about size / 1000 bytes that expands to `size`
+    zero bytes: one compressed megabyte of zeros, repeated (a full flush makes
+    each copy stand alone), then the rest. Made once per size."""
+    with _BOMBS_LOCK:
+        if size not in _BOMBS:
+            block = 1 << 20
+            count, rest = divmod(size, block)
+            compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+            segment = compressor.compress(bytes(block)) + compressor.flush(zlib.Z_FULL_FLUSH)
+            tail = compressor.compress(bytes(rest)) + compressor.flush(zlib.Z_FINISH)
+            crc = 0
+            zeros = bytes(block)
+            for _ in range(count):
+                crc = zlib.crc32(zeros, crc)
+            crc = zlib.crc32(bytes(rest), crc)
+            header = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff"
+            trailer = crc.to_bytes(4, "little") + (size & 0xFFFFFFFF).to_bytes(4, "little")
+            _BOMBS[size] = header + segment * count + tail + trailer
+        return _BOMBS[size]
 
 
 def minimal_item_page():
@@ -570,6 +690,9 @@ def parse_arguments():
     parser.add_argument("--port", type=int, default=0, help="port (default: an ephemeral one)")
     parser.add_argument("--image-host", default="images.books.example",
                         help="what {{IMAGES}} becomes (default: images.books.example)")
+    parser.add_argument("--public-host",
+                        help="what {{STORE}} becomes, for a proxy in front of the store"
+                             " (default: 127.0.0.1:PORT)")
     parser.add_argument("--lifetime", type=float, default=600,
                         help="seconds after which the store exits by itself (default 600)")
     parser.add_argument("--faults", help="JSON file of faults set at start")
@@ -595,7 +718,8 @@ def main():
         context.load_cert_chain(cert, key)
         faults = load_faults(arguments.faults) if arguments.faults else {}
         server = StoreServer(("127.0.0.1", arguments.port), context, root,
-                             arguments.image_host, arguments.lifetime, faults)
+                             arguments.image_host, arguments.lifetime, faults,
+                             arguments.public_host)
         problems = check_fixtures(root, server.placeholders)
         if problems:
             for problem in problems:

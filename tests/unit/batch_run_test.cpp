@@ -278,6 +278,27 @@ TEST_F(BatchRunTest, FailedDownloadNeverReadsAnEarlierPage) {
   EXPECT_EQ(platform_.files.at(kOutput), "");
 }
 
+TEST_F(BatchRunTest, ABusyStoreIsAskedOnceMoreAndItsFailureShownOnce) {
+  AddBook("9784088725093", "First");
+  AddBook("4088725093", "Second");
+  FakePlatform::StoreAnswer busy;
+  busy.fails = true;
+  busy.failure = DownloadFailure::kHttpStatus;
+  busy.status = 503;
+  platform_.answers_in_turn[kStore + "9784088725093"] = {busy};
+  platform_.store[kStore + "4088725093"] = busy;
+  Run("9784088725093\r\n4088725093");
+  EXPECT_EQ(platform_.downloads,
+            (std::vector<std::string>{kStore + "9784088725093", kStore + "9784088725093",
+                                      "https://books.example/item/9784088725093",
+                                      kStore + "4088725093", kStore + "4088725093"}));
+  EXPECT_EQ(platform_.messages, std::vector<std::string>{std::string("ダウンロード失敗"_sj)});
+  EXPECT_EQ(OutputLines().size(), 1u);
+  // Each second try waited its second.
+  EXPECT_EQ(platform_.download_starts[1] - platform_.download_starts[0], 1000);
+  EXPECT_EQ(platform_.download_starts[4] - platform_.download_starts[3], 1000);
+}
+
 TEST_F(BatchRunTest, ScratchFileStaysAfterTheRun) {
   AddBook("4088725093", "Title");
   Run("4088725093");

@@ -43,6 +43,12 @@ TEST(OutcomeLogTest, FailureWords) {
       {{DownloadFailure::kRedirectRefused, 302, 0}, "redirect refused"},
       {{DownloadFailure::kBodyCutShort, 200, 10}, "body cut short"},
       {{DownloadFailure::kStopped, 0, 0}, "stopped"},
+      {{DownloadFailure::kConnectionReset, 0, 0}, "connection reset"},
+      {{DownloadFailure::kTooLarge, 200, 0}, "page too large"},
+      {{DownloadFailure::kBadEncoding, 200, 0}, "broken compression"},
+      // A second try is named, whatever came of it.
+      {{DownloadFailure::kHttpStatus, 503, 0, 1, 2}, "HTTP status 503, 2 tries"},
+      {{DownloadFailure::kNone, 200, 9, -1, 2}, "2 tries"},
   };
   for (const auto& [result, words] : cases) EXPECT_EQ(DownloadFailureWords(result), words);
 }

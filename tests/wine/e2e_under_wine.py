@@ -39,6 +39,7 @@ import wine  # noqa: E402
 NOT_UNDER_WINE = {
     "test_sample_store": "tests the sample store itself",
     "test_orvel_check": "runs orvel-check, which wine.orvel_check compares with orvel-check.exe",
+    "test_proxy": "WinINet takes the system's proxy settings, not the proxy variables",
 }
 
 
