@@ -1,8 +1,12 @@
-// The progress window on Windows: a real, hidden top-level window of class
-// "TfrmWait" with its two labels, its progress bar and the stop button.
+// The progress window on Windows: a real top-level window of class
+// "TfrmWait" with its two labels, its progress bar and the stop button,
+// hidden unless the person asked to see it.
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "Wait/wait_window.h"
@@ -23,6 +27,8 @@ constexpr COLORREF kNavy = RGB(0, 0, 128);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kGlyphSize = 16;
 constexpr int kGlyphSpacing = 4;
+// The count label grows to the left as its text does: its right edge stays.
+constexpr int kCountRight = 183 + 18;
 
 // The controls, as laid out on the form (positions from the client area's
 // top left).
@@ -45,6 +51,37 @@ const Control kControls[] = {
 };
 
 HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+
+bool IsStopAccelerator(WPARAM character) { return character == 'x' || character == 'X'; }
+
+// The button's own procedure, for everything but Alt+X.
+WNDPROC button_procedure = nullptr;
+
+// Alt+X reaches whichever control has the focus; with the focus on the stop
+// button it goes on to the form, which takes it.
+LRESULT CALLBACK StopButtonProcedure(HWND button, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SYSCHAR && IsStopAccelerator(wparam)) {
+    return SendMessageA(GetParent(button), message, wparam, lparam);
+  }
+  return CallWindowProcA(button_procedure, button, message, wparam, lparam);
+}
+
+// A message box shown during a run would open behind the shown window, which
+// stays on top of every other window; while the window is shown, each
+// dialog box of this thread is put on top as well.
+HHOOK dialog_hook = nullptr;
+
+LRESULT CALLBACK DialogsOnTop(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND window = reinterpret_cast<HWND>(wparam);
+    char window_class[16];
+    if (GetClassNameA(window, window_class, sizeof(window_class)) > 0 &&
+        std::strcmp(window_class, "#32770") == 0) {
+      SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
 
 TfrmWait* FormOf(HWND window) {
   return reinterpret_cast<TfrmWait*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -100,6 +137,12 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_CLOSE:  // a close only hides the window
       if (form != nullptr) form->FormClose();
       return 0;
+    case WM_SYSCHAR:  // Alt+X, the stop button's accelerator
+      if (IsStopAccelerator(wparam)) {
+        if (form != nullptr && IsWindowVisible(window)) form->BtnStopClick();
+        return 0;
+      }
+      break;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wparam);
       bool is_label3 = GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == kLabel3;
@@ -173,12 +216,18 @@ TfrmWait::TfrmWait() : window_(std::make_unique<Window>()) {
     if (child != nullptr && window_->font != nullptr) {
       SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(window_->font), FALSE);
     }
+    if (child != nullptr && control.id == kBtnStop) {
+      auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+          child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StopButtonProcedure)));
+      if (button_procedure == nullptr) button_procedure = previous;
+    }
   }
   SendDlgItemMessageA(window_->form, kProgressBar, PBM_SETRANGE32, 0, 100);
   SendDlgItemMessageA(window_->form, kProgressBar, PBM_SETPOS, 0, 0);
 }
 
 TfrmWait::~TfrmWait() {
+  HideForm();
   if (window_->form != nullptr) {
     SetWindowLongPtrA(window_->form, GWLP_USERDATA, 0);
     DestroyWindow(window_->form);
@@ -194,8 +243,52 @@ void TfrmWait::Close() {
   }
 }
 
-void TfrmWait::Hide() {
+// Centred on the screen as it is now, on top, active, with the keyboard
+// focus on the form itself so that Alt+X reaches it.
+void TfrmWait::ShowForm() {
+  if (window_->form == nullptr) return;
+  if (dialog_hook == nullptr) {
+    dialog_hook = SetWindowsHookExA(WH_CBT, DialogsOnTop, nullptr, GetCurrentThreadId());
+  }
+  RECT frame;
+  GetWindowRect(window_->form, &frame);
+  int width = frame.right - frame.left;
+  int height = frame.bottom - frame.top;
+  SetWindowPos(window_->form, HWND_TOPMOST, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE);
+  ShowWindow(window_->form, SW_SHOWNORMAL);
+  SetForegroundWindow(window_->form);
+  SetFocus(window_->form);
+  UpdateWindow(window_->form);
+}
+
+void TfrmWait::HideForm() {
   if (window_->form != nullptr) ShowWindow(window_->form, SW_HIDE);
+  if (dialog_hook != nullptr) {
+    UnhookWindowsHookEx(dialog_hook);
+    dialog_hook = nullptr;
+  }
+}
+
+void TfrmWait::UpdateProgressControls() {
+  if (window_->form == nullptr) return;
+  HWND count = GetDlgItem(window_->form, kLblCount);
+  if (count != nullptr) {
+    SIZE extent = {0, 0};
+    HDC dc = GetDC(count);
+    HGDIOBJ previous = window_->font != nullptr ? SelectObject(dc, window_->font) : nullptr;
+    GetTextExtentPoint32A(dc, CountText().c_str(), static_cast<int>(CountText().size()),
+                          &extent);
+    if (previous != nullptr) SelectObject(dc, previous);
+    ReleaseDC(count, dc);
+    RECT place;
+    GetWindowRect(count, &place);
+    MapWindowPoints(nullptr, window_->form, reinterpret_cast<POINT*>(&place), 2);
+    int width = std::max<int>(extent.cx, 1);
+    MoveWindow(count, kCountRight - width, place.top, width, place.bottom - place.top, TRUE);
+    SetWindowTextA(count, CountText().c_str());
+  }
+  SendDlgItemMessageA(window_->form, kProgressBar, PBM_SETPOS, Position(), 0);
 }
 
 void UnloadWaitWindow() {
