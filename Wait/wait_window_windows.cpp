@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,6 @@ constexpr COLORREF kNavy = RGB(0, 0, 128);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kGlyphSize = 16;
 constexpr int kGlyphSpacing = 4;
-// The count label grows to the left as its text does: its right edge stays.
-constexpr int kCountRight = 183 + 18;
 
 // The controls, as laid out on the form (positions from the client area's
 // top left).
@@ -100,16 +99,21 @@ void DrawRedCross(HDC dc, int left, int top) {
 }
 
 // The stop button draws itself: a push button face, the glyph, then the
-// caption with its accelerator underlined, centred together.
+// caption with its accelerator underlined, centred together. The caption is
+// drawn in UTF-16, as the labels draw theirs: as Shift-JIS bytes it would be
+// read in the code page of whatever font the system found for the form's,
+// which is not Shift-JIS where that font is missing.
 void DrawStopButton(const DRAWITEMSTRUCT& item) {
   RECT face = item.rcItem;
   bool pushed = (item.itemState & ODS_SELECTED) != 0;
   DrawFrameControl(item.hDC, &face, DFC_BUTTON,
                    DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-  char caption[64];
-  int length = GetWindowTextA(item.hwndItem, caption, sizeof(caption));
+  wchar_t caption[64];
+  int length = GetWindowTextW(item.hwndItem, caption, static_cast<int>(std::size(caption)));
+  auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+  HGDIOBJ previous_font = font != nullptr ? SelectObject(item.hDC, font) : nullptr;
   RECT text_size = {0, 0, 0, 0};
-  DrawTextA(item.hDC, caption, length, &text_size, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(item.hDC, caption, length, &text_size, DT_CALCRECT | DT_SINGLELINE);
   int content_width = kGlyphSize + kGlyphSpacing + (text_size.right - text_size.left);
   int left = (face.left + face.right - content_width) / 2 + (pushed ? 1 : 0);
   int middle = (face.top + face.bottom) / 2 + (pushed ? 1 : 0);
@@ -117,12 +121,35 @@ void DrawStopButton(const DRAWITEMSTRUCT& item) {
   RECT text = {left + kGlyphSize + kGlyphSpacing, face.top, face.right, face.bottom};
   text.top = middle - (text_size.bottom - text_size.top) / 2;
   SetBkMode(item.hDC, TRANSPARENT);
-  DrawTextA(item.hDC, caption, length, &text, DT_SINGLELINE | DT_LEFT | DT_TOP);
+  DrawTextW(item.hDC, caption, length, &text, DT_SINGLELINE | DT_LEFT | DT_TOP);
   if ((item.itemState & ODS_FOCUS) != 0) {
     RECT focus = face;
     InflateRect(&focus, -4, -4);
     DrawFocusRect(item.hDC, &focus);
   }
+  if (previous_font != nullptr) SelectObject(item.hDC, previous_font);
+}
+
+// A label is as wide as its text in the form's font, like the toolkit's
+// self-sizing labels: a left-aligned one keeps its left edge, the
+// right-aligned count its right edge. Measured in UTF-16, as drawn.
+void FitLabelToText(HWND label, HFONT font) {
+  if (label == nullptr) return;
+  wchar_t text[64];
+  int length = GetWindowTextW(label, text, static_cast<int>(std::size(text)));
+  SIZE extent = {0, 0};
+  HDC dc = GetDC(label);
+  HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+  GetTextExtentPoint32W(dc, text, length, &extent);
+  if (previous != nullptr) SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  RECT place;
+  GetWindowRect(label, &place);
+  MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&place), 2);
+  const int width = std::max<int>(extent.cx, 1);
+  const bool right_aligned = (GetWindowLongA(label, GWL_STYLE) & SS_TYPEMASK) == SS_RIGHT;
+  const int left = right_aligned ? place.right - width : place.left;
+  MoveWindow(label, left, place.top, width, place.bottom - place.top, TRUE);
 }
 
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -256,6 +283,7 @@ void TfrmWait::ShowForm() {
   int height = frame.bottom - frame.top;
   SetWindowPos(window_->form, HWND_TOPMOST, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE);
+  FitLabelToText(GetDlgItem(window_->form, kLabel3), window_->font);
   ShowWindow(window_->form, SW_SHOWNORMAL);
   SetForegroundWindow(window_->form);
   SetFocus(window_->form);
@@ -272,22 +300,8 @@ void TfrmWait::HideForm() {
 
 void TfrmWait::UpdateProgressControls() {
   if (window_->form == nullptr) return;
-  HWND count = GetDlgItem(window_->form, kLblCount);
-  if (count != nullptr) {
-    SIZE extent = {0, 0};
-    HDC dc = GetDC(count);
-    HGDIOBJ previous = window_->font != nullptr ? SelectObject(dc, window_->font) : nullptr;
-    GetTextExtentPoint32A(dc, CountText().c_str(), static_cast<int>(CountText().size()),
-                          &extent);
-    if (previous != nullptr) SelectObject(dc, previous);
-    ReleaseDC(count, dc);
-    RECT place;
-    GetWindowRect(count, &place);
-    MapWindowPoints(nullptr, window_->form, reinterpret_cast<POINT*>(&place), 2);
-    int width = std::max<int>(extent.cx, 1);
-    MoveWindow(count, kCountRight - width, place.top, width, place.bottom - place.top, TRUE);
-    SetWindowTextA(count, CountText().c_str());
-  }
+  SetDlgItemTextA(window_->form, kLblCount, CountText().c_str());
+  FitLabelToText(GetDlgItem(window_->form, kLblCount), window_->font);
   SendDlgItemMessageA(window_->form, kProgressBar, PBM_SETPOS, Position(), 0);
 }
 

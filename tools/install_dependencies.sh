@@ -20,7 +20,8 @@ packages=(
   python3 openssl ca-certificates
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
-windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine64 wine32:i386 locales)
+windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine64 wine32:i386 locales
+  xvfb fonts-ipafont-gothic)
 
 windows=0
 check_only=0
