@@ -306,6 +306,8 @@ int main(int argc, char** argv) {
     if (mode == "screenshot" && !SaveScreen(form, options.at(2))) {
       return Problem("cannot save the screen");
     }
+    // Still counting the same code: the run waits in its download.
+    Say("count at the stop", TextOf(GetDlgItem(form, kLblCount)));
     if (mode == "alt-x") {
       PressAltX();
     } else {
@@ -346,7 +348,9 @@ int main(int argc, char** argv) {
   Say("exit", std::to_string(exit_code));
   Say("visible windows", Joined(sightings.visible));
   Say("progress window seen", sightings.progress_window ? "yes" : "no");
-  if (stopped && !gone) Say("off the screen after the stop (ms)", "only when the run ended");
+  if (stopped) {
+    Say("run ended after the stop (ms)", std::to_string(GetTickCount64() - stopped_at));
+  }
   if (mode == "hidden" && !sightings.progress_window) {
     return Problem("the progress window was never seen: nothing was watched");
   }
