@@ -8,9 +8,9 @@ of its own (tests/wine/app_folder.py) against the sample store.
 ProgressWindowTest, in the suite's prefix (null driver):
 - with Show=1, the window counts "3/10" with the bar at 30 while the third
   code's search hangs, laid out as the form says; a mouse click on its stop
-  button, or Alt+X, ends the run at once with the lines of the first two
-  codes (the Linux build's, byte for byte), the third code logged as
-  stopped, no message;
+  button, or Alt+X (also with the focus on the button), ends the run at once
+  with the lines of the first two codes (the Linux build's, byte for byte),
+  the third code logged as stopped, no message;
 - with Show=0, and with no orvel.ini, no window of the process is ever
   visible, and the output and messages are the Linux build's;
 - with Show=1, a failed download's message box opens above the window.
@@ -108,7 +108,7 @@ class ProgressWindowTest(WindowRuns, unittest.TestCase):
 
     def test_shown_window_counts_and_stops_by_mouse_or_keyboard(self):
         linux_output, _ = self.linux_run(CODES[:2])
-        for mode in ("click", "alt-x"):
+        for mode in ("click", "alt-x", "press-alt-x"):
             with self.subTest(mode):
                 self.store.reset()
                 self.store.set_fault(THIRD_SEARCH, "hang")
@@ -118,6 +118,8 @@ class ProgressWindowTest(WindowRuns, unittest.TestCase):
                 report = self.watch(self.ini(1, log=True), mode, "3/10")
                 self.assertEqual(report["count at the stop"], "3/10",
                                  "the store saw %s" % self.store.targets())
+                if mode == "press-alt-x":
+                    self.assertEqual(report["focus on the button"], "yes")
                 self.assertEqual(report["count"], "3/10")
                 self.assertEqual(report["position"], "30")
                 self.assertEqual(report["client"], "219x98")

@@ -10,6 +10,9 @@
 //                 mouse (input as the mouse gives it, at the button's place
 //                 on the screen)
 //   alt-x COUNT   the same, stopping with the keyboard's Alt+X
+//   press-alt-x COUNT
+//                 the same, after pressing the stop button and letting go
+//                 beside it (no click; the button keeps the focus)
 //   screenshot COUNT BMP_FILE
 //                 like click, after saving the screen around the window
 //   message-box   waits for a message box of the process, reads it and
@@ -102,9 +105,17 @@ HWND FindOf(DWORD process, const char* window_class, bool visible_only) {
   return nullptr;
 }
 
+// The run of korvane.exe; one that is still going when the watcher gives up
+// is ended, so that nothing is left waiting (for a message box's answer, say).
 struct Run {
   PROCESS_INFORMATION process = {};
   bool Ended() const { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }
+  ~Run() {
+    if (process.hProcess == nullptr) return;
+    if (!Ended()) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
 };
 
 bool Start(const std::vector<std::string>& command, Run* run) {
@@ -221,6 +232,38 @@ void ClickWithTheMouse(HWND button) {
   SendInput(2, inputs, sizeof(INPUT));
 }
 
+// The left button pressed on `button` and let go outside it, on the form:
+// a button is clicked only when the button is let go over it.
+void PressAndLetGoBeside(HWND button) {
+  RECT place;
+  GetWindowRect(button, &place);
+  const int middle = (place.top + place.bottom) / 2;
+  SetCursorPos((place.left + place.right) / 2, middle);
+  INPUT press = {};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &press, sizeof(INPUT));
+  Sleep(300);
+  SetCursorPos(place.left - 20, middle);
+  INPUT move = {};
+  move.type = INPUT_MOUSE;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE;
+  SendInput(1, &move, sizeof(INPUT));
+  Sleep(300);
+  INPUT let_go = {};
+  let_go.type = INPUT_MOUSE;
+  let_go.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &let_go, sizeof(INPUT));
+}
+
+// Whether the other process's `window` has its thread's keyboard focus.
+bool FocusIsOn(HWND form, HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  return GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &info) &&
+         info.hwndFocus == window;
+}
+
 // Alt+X as the keyboard gives it, to whichever window has the focus.
 void PressAltX() {
   INPUT inputs[4] = {};
@@ -294,7 +337,7 @@ int main(int argc, char** argv) {
   Sightings sightings;
   bool event_seen = false;
 
-  if (mode == "click" || mode == "alt-x" || mode == "screenshot") {
+  if (mode == "click" || mode == "alt-x" || mode == "press-alt-x" || mode == "screenshot") {
     HWND form = WaitFor(run, [&] {
       Look(process, &sightings);
       HWND shown = FindOf(process, "TfrmWait", true);
@@ -308,7 +351,12 @@ int main(int argc, char** argv) {
     }
     // Still counting the same code: the run waits in its download.
     Say("count at the stop", TextOf(GetDlgItem(form, kLblCount)));
-    if (mode == "alt-x") {
+    if (mode == "press-alt-x") {
+      PressAndLetGoBeside(GetDlgItem(form, kBtnStop));
+      Sleep(500);  // the run takes the press at its next look at messages
+      Say("focus on the button", FocusIsOn(form, GetDlgItem(form, kBtnStop)) ? "yes" : "no");
+    }
+    if (mode == "alt-x" || mode == "press-alt-x") {
       PressAltX();
     } else {
       ClickWithTheMouse(GetDlgItem(form, kBtnStop));
@@ -339,10 +387,7 @@ int main(int argc, char** argv) {
     }
     Sleep(kPollMilliseconds);
   }
-  if (!run.Ended()) {
-    TerminateProcess(run.process.hProcess, 1);
-    return Problem("the run did not end");
-  }
+  if (!run.Ended()) return Problem("the run did not end");
   DWORD exit_code = 0;
   GetExitCodeProcess(run.process.hProcess, &exit_code);
   Say("exit", std::to_string(exit_code));
