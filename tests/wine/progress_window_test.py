@@ -27,6 +27,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -65,24 +66,38 @@ class WindowRuns:
         text = "[Store]\nHost=%s\n[Window]\nShow=%s\n" % (self.store.host, show)
         return text + ("[Log]\nFile=outcomes.tsv\n" if log else "")
 
-    def watch(self, ini_text, mode, *arguments, message_log=None, store_in_environment=False):
+    def watch(self, ini_text, mode, *arguments, message_log=None, store_in_environment=False,
+              stop_at=None):
         """The watcher's report of a run from an application folder with
-        `ini_text` as its orvel.ini (None: none)."""
+        `ini_text` as its orvel.ini (None: none). `stop_at`: a request target
+        that the store must have before the watcher stops the run."""
         host = app_folder.app_folder(os.path.join(self.folder, "host"), OPTIONS.windows_bin,
                                      ini_text)
         env = app_folder.environment(self.prefix, message_log=message_log, display=self.display)
         if store_in_environment:
             env.update(ORVEL_STORE_HOST=self.store.host, ORVEL_IMAGE_HOST=self.store.image_host)
+        go = os.path.join(self.folder, "go")
+        if os.path.exists(go):
+            os.remove(go)
+        if stop_at is not None:
+            arguments += ("--go", app_folder.windows_path(go))
         command = wine.command(
             os.path.join(OPTIONS.programs, "progress_window_watch.exe"), mode, *arguments, "--",
             app_folder.windows_path(os.path.join(host, "korvane.exe")), "--work", self.work,
             "--quiet", self.codes_file)
-        watched = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                                 timeout=180)
-        text = watched.stdout.decode("utf-8", "replace")
+        with subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE) as watcher:
+            if stop_at is not None:
+                # A stop that comes before the request is taken at the code's
+                # per-code step instead: the code is then not reached at all.
+                deadline = time.monotonic() + 60
+                while stop_at not in self.store.targets() and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                open(go, "wb").close()
+            stdout, stderr = watcher.communicate(timeout=180)
+        text = stdout.decode("utf-8", "replace")
         print(text)
-        self.assertEqual(watched.returncode, 0,
-                         text + watched.stderr.decode("utf-8", "replace")[-3000:])
+        self.assertEqual(watcher.returncode, 0, text + stderr.decode("utf-8", "replace")[-3000:])
         return parse_report(text)
 
     def linux_run(self, codes):
@@ -115,7 +130,7 @@ class ProgressWindowTest(WindowRuns, unittest.TestCase):
                 logged = os.path.join(self.work, "outcomes.tsv")
                 if os.path.exists(logged):
                     os.remove(logged)
-                report = self.watch(self.ini(1, log=True), mode, "3/10")
+                report = self.watch(self.ini(1, log=True), mode, "3/10", stop_at=THIRD_SEARCH)
                 self.assertEqual(report["count at the stop"], "3/10",
                                  "the store saw %s" % self.store.targets())
                 if mode == "press-alt-x":
@@ -250,7 +265,8 @@ class ScreenshotTest(WindowRuns, unittest.TestCase):
     def test_picture_of_the_shown_window(self):
         self.store.set_fault(THIRD_SEARCH, "hang")
         bmp = os.path.join(self.folder, "window.bmp")
-        report = self.watch(self.ini(1), "screenshot", "3/10", app_folder.windows_path(bmp))
+        report = self.watch(self.ini(1), "screenshot", "3/10", app_folder.windows_path(bmp),
+                            stop_at=THIRD_SEARCH)
         self.assertEqual(report["count"], "3/10")
         png = os.path.join(OPTIONS.artefacts, "progress_window.png")
         colours = png_from_bmp(bmp, png)

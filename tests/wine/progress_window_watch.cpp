@@ -1,7 +1,10 @@
 // progress_window_watch.exe: starts korvane.exe and watches the windows of
 // its process during the run, as a person in front of the screen would.
 //
-//   progress_window_watch.exe MODE [COUNT [BMP_FILE]] -- KORVANE.EXE ARGS...
+//   progress_window_watch.exe MODE [COUNT [BMP_FILE]] [--go FILE] -- KORVANE.EXE ARGS...
+//
+// With --go, a stop waits until FILE exists: the test makes it once the
+// store has the request that the stop is meant to interrupt.
 //
 //   hidden        no top-level window of the process may ever be visible;
 //                 the hidden progress window must be seen at least once
@@ -315,11 +318,14 @@ void AnswerMessageBox(HWND box) {
 int main(int argc, char** argv) {
   std::vector<std::string> options;
   std::vector<std::string> command;
+  std::string go_file;
   bool in_command = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (!in_command && argument == "--") {
       in_command = true;
+    } else if (!in_command && argument == "--go" && i + 1 < argc) {
+      go_file = argv[++i];
     } else {
       (in_command ? command : options).push_back(argument);
     }
@@ -348,6 +354,12 @@ int main(int argc, char** argv) {
     DescribeWindow(form);
     if (mode == "screenshot" && !SaveScreen(form, options.at(2))) {
       return Problem("cannot save the screen");
+    }
+    if (!go_file.empty() &&
+        !WaitFor(run, [&] { return GetFileAttributesA(go_file.c_str()) != INVALID_FILE_ATTRIBUTES
+                                       ? form
+                                       : nullptr; })) {
+      return Problem("no word to go on");
     }
     // Still counting the same code: the run waits in its download.
     Say("count at the stop", TextOf(GetDlgItem(form, kLblCount)));
