@@ -15,8 +15,9 @@ with:
   the licence file             LICENSE, COPYING, ... of the repository, if any
 
 In the UTF-8 sources, lines starting with "#!" are notes that are left out,
-{VERSION} becomes the version, and what stands between {{check}} and
-{{/check}} is kept only when orvel-check.exe is packaged. A character that
+{VERSION} becomes the version (in a table, padded to the placeholder's
+width), and what stands between {{check}} and {{/check}} is kept only when
+orvel-check.exe is packaged. A character that
 code page 932 lacks stops the script.
 
 The names in the zip are Shift-JIS, as Japanese Windows reads a zip
@@ -72,6 +73,8 @@ def filled(source, version, with_checker):
         text = re.sub(r"\n?\{\{check\}\}.*?\{\{/check\}\}", "", text, flags=re.DOTALL)
     if "{{" in text:
         raise SystemExit("%s: an unbalanced {{check}} block" % source)
+    # In a table, the version takes the placeholder's width.
+    text = re.sub(r"\{VERSION\}(?=  )", version.ljust(len("{VERSION}")), text)
     return text.replace("{VERSION}", version) + "\n"
 
 
