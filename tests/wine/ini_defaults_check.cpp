@@ -91,8 +91,7 @@ class PluginInFolder : public Platform {
     return base_.AppendToFile(path, contents);
   }
   std::string ReadIniString(const std::string& path, const std::string& section,
-                            const std::string& key,
-                            const std::string& default_value) override {
+                            const std::string& key, const std::string& default_value) override {
     return base_.ReadIniString(path, section, key, default_value);
   }
   bool DeliverPendingMessages() override { return base_.DeliverPendingMessages(); }
@@ -193,12 +192,14 @@ void ReadExplanations(const std::string& ini) {
     DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01", read,
                                             sizeof(read), ini.c_str());
     if (std::string(read, length) != value) {
-      Differs("[" + section + "] the explanation " + line + " reads as " + std::string(read, length));
+      Differs("[" + section + "] the explanation " + line + " reads as " +
+              std::string(read, length));
     }
     ++(equals == std::string::npos ? without_value : with_value);
   }
   std::printf("explanation lines read as keys of their own: %d with \"=\" (their value), "
-              "%d without (the default)\n", with_value, without_value);
+              "%d without (the default)\n",
+              with_value, without_value);
   if (with_value + without_value == 0) {
     Differs("no explanation lines: is this the package's orvel.ini?");
   }
@@ -211,7 +212,8 @@ void CheckPluginSettings(const std::string& folder, const std::string& empty_fol
   const StoreSettings defaults = orvel::LoadStoreSettings(without_file);
   auto compare = [](const char* what, const std::string& value, const std::string& expected) {
     std::printf("plug-in's %s: %s\n", what, value.c_str());
-    if (value != expected) Differs(std::string("plug-in's ") + what + " " + value + ", default " + expected);
+    if (value != expected)
+      Differs(std::string("plug-in's ") + what + " " + value + ", default " + expected);
   };
   compare("store host", read.store_host, defaults.store_host);
   compare("image host", read.image_host, defaults.image_host);

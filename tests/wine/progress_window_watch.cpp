@@ -37,9 +37,11 @@ namespace {
 
 constexpr DWORD kPollMilliseconds = 2;
 constexpr DWORD kWaitLimitMilliseconds = 60000;
-constexpr int kLblCount = 3;  // the controls' identifiers in the plug-in
-constexpr int kBtnStop = 4;
+// The controls' identifiers in the plug-in's form.
 constexpr int kLabel3 = 1;
+constexpr int kProgressBar = 2;
+constexpr int kLblCount = 3;
+constexpr int kBtnStop = 4;
 
 void Say(const std::string& name, const std::string& value) {
   std::printf("%s: %s\n", name.c_str(), value.c_str());
@@ -48,16 +50,15 @@ void Say(const std::string& name, const std::string& value) {
 
 std::string Utf8FromAnsi(const std::string& text) {
   if (text.empty()) return text;
-  int wide_length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0);
+  int wide_length =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(wide_length, L'\0');
   MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                       wide_length);
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr,
-                                   nullptr);
+  int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
   std::string utf8(length, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, utf8.data(), length, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, utf8.data(), length, nullptr, nullptr);
   return utf8;
 }
 
@@ -133,8 +134,8 @@ bool Start(const std::vector<std::string>& command, Run* run) {
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = GetStdHandle(STD_ERROR_HANDLE);  // korvane's lines stay apart
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &run->process) != 0;
+  return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &run->process) != 0;
 }
 
 int Problem(const std::string& text) {
@@ -170,8 +171,8 @@ void DescribeWindow(HWND form) {
   Say("label", Utf8FromAnsi(TextOf(GetDlgItem(form, kLabel3))));
   Say("button", Utf8FromAnsi(TextOf(GetDlgItem(form, kBtnStop))));
   DWORD_PTR position = 0;
-  SendMessageTimeoutA(GetDlgItem(form, kLblCount - 1), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG,
-                      2000, &position);
+  SendMessageTimeoutA(GetDlgItem(form, kProgressBar), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000,
+                      &position);
   Say("position", std::to_string(position));
   RECT count;
   GetWindowRect(GetDlgItem(form, kLblCount), &count);
@@ -355,10 +356,9 @@ int main(int argc, char** argv) {
     if (mode == "screenshot" && !SaveScreen(form, options.at(2))) {
       return Problem("cannot save the screen");
     }
-    if (!go_file.empty() &&
-        !WaitFor(run, [&] { return GetFileAttributesA(go_file.c_str()) != INVALID_FILE_ATTRIBUTES
-                                       ? form
-                                       : nullptr; })) {
+    if (!go_file.empty() && !WaitFor(run, [&] {
+          return GetFileAttributesA(go_file.c_str()) != INVALID_FILE_ATTRIBUTES ? form : nullptr;
+        })) {
       return Problem("no word to go on");
     }
     // Still counting the same code: the run waits in its download.
