@@ -12,6 +12,10 @@ TfrmWait::~TfrmWait() = default;
 
 void TfrmWait::Close() { FormClose(); }
 
-void TfrmWait::Hide() {}
+void TfrmWait::ShowForm() {}
+
+void TfrmWait::HideForm() {}
+
+void TfrmWait::UpdateProgressControls() {}
 
 }  // namespace orvel

@@ -1,8 +1,13 @@
-// The progress window on Windows: a real, hidden top-level window of class
-// "TfrmWait" with its two labels, its progress bar and the stop button.
+// The progress window on Windows: a real top-level window of class
+// "TfrmWait" with its two labels, its progress bar and the stop button,
+// hidden unless the person asked to see it.
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "Wait/wait_window.h"
@@ -46,6 +51,37 @@ const Control kControls[] = {
 
 HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
+bool IsStopAccelerator(WPARAM character) { return character == 'x' || character == 'X'; }
+
+// The button's own procedure, for everything but Alt+X.
+WNDPROC button_procedure = nullptr;
+
+// Alt+X reaches whichever control has the focus; with the focus on the stop
+// button it goes on to the form, which takes it.
+LRESULT CALLBACK StopButtonProcedure(HWND button, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SYSCHAR && IsStopAccelerator(wparam)) {
+    return SendMessageA(GetParent(button), message, wparam, lparam);
+  }
+  return CallWindowProcA(button_procedure, button, message, wparam, lparam);
+}
+
+// A message box shown during a run would open behind the shown window, which
+// stays on top of every other window; while the window is shown, each
+// dialog box of this thread is put on top as well.
+HHOOK dialog_hook = nullptr;
+
+LRESULT CALLBACK DialogsOnTop(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND window = reinterpret_cast<HWND>(wparam);
+    char window_class[16];
+    if (GetClassNameA(window, window_class, sizeof(window_class)) > 0 &&
+        std::strcmp(window_class, "#32770") == 0) {
+      SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 TfrmWait* FormOf(HWND window) {
   return reinterpret_cast<TfrmWait*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
@@ -63,16 +99,21 @@ void DrawRedCross(HDC dc, int left, int top) {
 }
 
 // The stop button draws itself: a push button face, the glyph, then the
-// caption with its accelerator underlined, centred together.
+// caption with its accelerator underlined, centred together. The caption is
+// drawn in UTF-16, as the labels draw theirs: as Shift-JIS bytes it would be
+// read in the code page of whatever font the system found for the form's,
+// which is not Shift-JIS where that font is missing.
 void DrawStopButton(const DRAWITEMSTRUCT& item) {
   RECT face = item.rcItem;
   bool pushed = (item.itemState & ODS_SELECTED) != 0;
   DrawFrameControl(item.hDC, &face, DFC_BUTTON,
                    DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-  char caption[64];
-  int length = GetWindowTextA(item.hwndItem, caption, sizeof(caption));
+  wchar_t caption[64];
+  int length = GetWindowTextW(item.hwndItem, caption, static_cast<int>(std::size(caption)));
+  auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+  HGDIOBJ previous_font = font != nullptr ? SelectObject(item.hDC, font) : nullptr;
   RECT text_size = {0, 0, 0, 0};
-  DrawTextA(item.hDC, caption, length, &text_size, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(item.hDC, caption, length, &text_size, DT_CALCRECT | DT_SINGLELINE);
   int content_width = kGlyphSize + kGlyphSpacing + (text_size.right - text_size.left);
   int left = (face.left + face.right - content_width) / 2 + (pushed ? 1 : 0);
   int middle = (face.top + face.bottom) / 2 + (pushed ? 1 : 0);
@@ -80,12 +121,35 @@ void DrawStopButton(const DRAWITEMSTRUCT& item) {
   RECT text = {left + kGlyphSize + kGlyphSpacing, face.top, face.right, face.bottom};
   text.top = middle - (text_size.bottom - text_size.top) / 2;
   SetBkMode(item.hDC, TRANSPARENT);
-  DrawTextA(item.hDC, caption, length, &text, DT_SINGLELINE | DT_LEFT | DT_TOP);
+  DrawTextW(item.hDC, caption, length, &text, DT_SINGLELINE | DT_LEFT | DT_TOP);
   if ((item.itemState & ODS_FOCUS) != 0) {
     RECT focus = face;
     InflateRect(&focus, -4, -4);
     DrawFocusRect(item.hDC, &focus);
   }
+  if (previous_font != nullptr) SelectObject(item.hDC, previous_font);
+}
+
+// A label is as wide as its text in the form's font, like the toolkit's
+// self-sizing labels: a left-aligned one keeps its left edge, the
+// right-aligned count its right edge. Measured in UTF-16, as drawn.
+void FitLabelToText(HWND label, HFONT font) {
+  if (label == nullptr) return;
+  wchar_t text[64];
+  int length = GetWindowTextW(label, text, static_cast<int>(std::size(text)));
+  SIZE extent = {0, 0};
+  HDC dc = GetDC(label);
+  HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+  GetTextExtentPoint32W(dc, text, length, &extent);
+  if (previous != nullptr) SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  RECT place;
+  GetWindowRect(label, &place);
+  MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&place), 2);
+  const int width = std::max<int>(extent.cx, 1);
+  const bool right_aligned = (GetWindowLongA(label, GWL_STYLE) & SS_TYPEMASK) == SS_RIGHT;
+  const int left = right_aligned ? place.right - width : place.left;
+  MoveWindow(label, left, place.top, width, place.bottom - place.top, TRUE);
 }
 
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -100,6 +164,12 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_CLOSE:  // a close only hides the window
       if (form != nullptr) form->FormClose();
       return 0;
+    case WM_SYSCHAR:  // Alt+X, the stop button's accelerator
+      if (IsStopAccelerator(wparam)) {
+        if (form != nullptr && IsWindowVisible(window)) form->BtnStopClick();
+        return 0;
+      }
+      break;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wparam);
       bool is_label3 = GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == kLabel3;
@@ -173,12 +243,18 @@ TfrmWait::TfrmWait() : window_(std::make_unique<Window>()) {
     if (child != nullptr && window_->font != nullptr) {
       SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(window_->font), FALSE);
     }
+    if (child != nullptr && control.id == kBtnStop) {
+      auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+          child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StopButtonProcedure)));
+      if (button_procedure == nullptr) button_procedure = previous;
+    }
   }
   SendDlgItemMessageA(window_->form, kProgressBar, PBM_SETRANGE32, 0, 100);
   SendDlgItemMessageA(window_->form, kProgressBar, PBM_SETPOS, 0, 0);
 }
 
 TfrmWait::~TfrmWait() {
+  HideForm();
   if (window_->form != nullptr) {
     SetWindowLongPtrA(window_->form, GWLP_USERDATA, 0);
     DestroyWindow(window_->form);
@@ -194,8 +270,39 @@ void TfrmWait::Close() {
   }
 }
 
-void TfrmWait::Hide() {
+// Centred on the screen as it is now, on top, active, with the keyboard
+// focus on the form itself so that Alt+X reaches it.
+void TfrmWait::ShowForm() {
+  if (window_->form == nullptr) return;
+  if (dialog_hook == nullptr) {
+    dialog_hook = SetWindowsHookExA(WH_CBT, DialogsOnTop, nullptr, GetCurrentThreadId());
+  }
+  RECT frame;
+  GetWindowRect(window_->form, &frame);
+  int width = frame.right - frame.left;
+  int height = frame.bottom - frame.top;
+  SetWindowPos(window_->form, HWND_TOPMOST, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE);
+  FitLabelToText(GetDlgItem(window_->form, kLabel3), window_->font);
+  ShowWindow(window_->form, SW_SHOWNORMAL);
+  SetForegroundWindow(window_->form);
+  SetFocus(window_->form);
+  UpdateWindow(window_->form);
+}
+
+void TfrmWait::HideForm() {
   if (window_->form != nullptr) ShowWindow(window_->form, SW_HIDE);
+  if (dialog_hook != nullptr) {
+    UnhookWindowsHookEx(dialog_hook);
+    dialog_hook = nullptr;
+  }
+}
+
+void TfrmWait::UpdateProgressControls() {
+  if (window_->form == nullptr) return;
+  SetDlgItemTextA(window_->form, kLblCount, CountText().c_str());
+  FitLabelToText(GetDlgItem(window_->form, kLblCount), window_->font);
+  SendDlgItemMessageA(window_->form, kProgressBar, PBM_SETPOS, Position(), 0);
 }
 
 void UnloadWaitWindow() {

@@ -62,7 +62,7 @@ class BatchRun {
       for (CodeOutcome& outcome : outcomes_) outcome.outcome = Outcome::kNotReachedError;
       return;
     }
-    CreateWaitWindow(platform_);
+    CreateWaitWindow(platform_, ProgressWindowSetting(platform_));
     DownloadSettings download = settings_.download;
     download.stop_requested = [this] { return StopRequestedDuringDownload(platform_); };
     downloader_ = std::make_unique<PoliteDownloader>(platform_.OpenDownloader(download),
@@ -96,6 +96,7 @@ class BatchRun {
 
   // What the run holds goes, on every way out.
   void Release() {
+    HideWaitWindow();
     downloader_.reset();
     ReleaseHost(platform_);
     codes_.clear();

@@ -99,4 +99,8 @@ std::string OutcomeLogSetting(Platform& platform) {
   return SettingSources(platform).Value("ORVEL_LOG", "Log", "File", "");
 }
 
+bool ProgressWindowSetting(Platform& platform) {
+  return SettingSources(platform).Value("ORVEL_SHOW_WINDOW", "Window", "Show", "0") == "1";
+}
+
 }  // namespace orvel

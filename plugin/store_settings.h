@@ -41,6 +41,11 @@ std::string DefaultUserAgent();
 // folder's to resolve.
 std::string OutcomeLogSetting(Platform& platform);
 
+// Whether the run shows its progress window: ORVEL_SHOW_WINDOW, else key
+// "Show" of section "Window". "1" shows it; anything else, or nothing,
+// keeps it hidden for the whole run.
+bool ProgressWindowSetting(Platform& platform);
+
 }  // namespace orvel
 
 #endif  // ORVEL_PLUGIN_STORE_SETTINGS_H_

@@ -8,9 +8,11 @@
 #   (always)   building the plug-in and the host, the unit and end-to-end
 #              tests, the benchmarks, the demo
 #   --fuzz     clang 14 and libFuzzer (tools/run_fuzzers.sh)
+#   --release  MinGW-w64 for 32-bit Windows with its zlib (tools/make_release.sh)
 #   --windows  MinGW-w64 with its zlib, Wine with wine32 (the i386
 #              architecture is added to dpkg), and the ja_JP.UTF-8 locale
-#              (tools/run_wine_tests.sh)
+#              (tools/run_wine_tests.sh); Xvfb and a Japanese font for the
+#              picture of the progress window
 #   --tests    everything tools/run_all_tests.sh needs: --fuzz and --windows
 #   --check    install nothing: list what is missing, exit 1 if anything is
 set -euo pipefail
@@ -21,14 +23,16 @@ packages=(
   python3 openssl ca-certificates
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
+release_packages=(g++-mingw-w64-i686 libz-mingw-w64-dev)
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine64
-                  wine32:i386 locales)
+                  wine32:i386 locales xvfb fonts-ipafont-gothic)
 
 windows=0
 check_only=0
 for group in "$@"; do
   case $group in
     --fuzz) packages+=("${fuzz_packages[@]}") ;;
+    --release) packages+=("${release_packages[@]}") ;;
     --windows) windows=1 ;;
     --tests) packages+=("${fuzz_packages[@]}"); windows=1 ;;
     --check) check_only=1 ;;

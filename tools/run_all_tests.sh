@@ -2,7 +2,8 @@
 # Every test of the project: installs what it needs, then runs the unit and
 # end-to-end suites and the include rules in the normal build and again under
 # the address and undefined-behaviour sanitizers, the Windows build's suite
-# under Wine, and every fuzz target for a bounded time.
+# under Wine (the release package and the progress window among it), makes
+# the release package, and runs every fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,11 @@ done
 
 echo "== Windows builds and Wine"
 bash tools/run_wine_tests.sh
+
+# The Wine suite tested a package made from its build; this is the command
+# that makes dist/orvel-VERSION-win32.zip.
+echo "== release package"
+bash tools/make_release.sh
 
 # A fixed seed makes the bounded run repeat itself, so that a finding is
 # never a matter of luck here; tools/fuzz_long.sh explores with random seeds.

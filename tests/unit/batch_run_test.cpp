@@ -374,6 +374,89 @@ TEST_F(BatchRunTest, UnexpectedErrorSavesTheLinesCollected) {
   EXPECT_EQ(platform_.loaded_modules, 0);
 }
 
+// --- the progress window ----------------------------------------------------
+
+// What the window showed each time messages were delivered: at each per-code
+// step and while downloads waited.
+struct WindowSeen {
+  bool shown;
+  std::string count;
+  int position;
+  bool operator==(const WindowSeen&) const = default;
+};
+
+class ProgressWindowTest : public BatchRunTest {
+ protected:
+  void SetUp() override {
+    BatchRunTest::SetUp();
+    for (const char* code : {"9784088725093", "4088725093", "9784000000017"}) {
+      AddBook(code, "Title");
+    }
+    // Messages delivered once the stop was requested (the window's close)
+    // are not a per-code step.
+    platform_.pending_stop = [this] {
+      const TfrmWait* window = LatestWaitWindow();
+      if (window != nullptr && platform_.downloading.empty() && !StopRequested()) {
+        seen_.push_back({window->IsShown(), window->CountText(), window->Position()});
+      }
+      return stop_at_step_ != 0 && seen_.size() == stop_at_step_;
+    };
+  }
+
+  void ShowWindow(const char* value) {
+    platform_.files["/plugin/orvel.ini"] = std::string("[Window]\r\nShow=") + value + "\r\n";
+  }
+
+  std::vector<WindowSeen> seen_;
+  std::size_t stop_at_step_ = 0;  // a stop request at this per-code step
+};
+
+TEST_F(ProgressWindowTest, ShownWindowCountsTheCodesAndIsHiddenAtTheEnd) {
+  ShowWindow("1");
+  Run("9784088725093\r\n4088725093\r\n9784000000017");
+  EXPECT_EQ(seen_, (std::vector<WindowSeen>{{true, "1/3", 33}, {true, "2/3", 66},
+                                            {true, "3/3", 100}}));
+  EXPECT_FALSE(LatestWaitWindow()->IsShown());
+  EXPECT_EQ(OutputLines().size(), 3u);
+}
+
+// Hidden for the whole run, its controls as made, unless the setting is
+// exactly 1.
+TEST_F(ProgressWindowTest, WindowStaysHiddenUnlessShowIsOne) {
+  for (const char* value : std::initializer_list<const char*>{"0", "", "2", "yes", nullptr}) {
+    seen_.clear();
+    if (value != nullptr) {
+      ShowWindow(value);
+    } else {
+      platform_.files.erase("/plugin/orvel.ini");
+    }
+    Run("9784088725093\r\n4088725093");
+    EXPECT_EQ(seen_, (std::vector<WindowSeen>(2, {false, "-/-", 0})))
+        << (value != nullptr ? value : "no orvel.ini");
+  }
+}
+
+TEST_F(ProgressWindowTest, StopHidesTheWindowAndKeepsTheLinesCollected) {
+  ShowWindow("1");
+  stop_at_step_ = 2;
+  Run("9784088725093\r\n4088725093\r\n9784000000017");
+  EXPECT_EQ(seen_, (std::vector<WindowSeen>{{true, "1/3", 33}, {true, "2/3", 66}}));
+  EXPECT_FALSE(LatestWaitWindow()->IsShown());
+  EXPECT_EQ(OutputLines().size(), 1u);
+}
+
+TEST_F(ProgressWindowTest, ErrorHidesTheWindow) {
+  ShowWindow("1");
+  platform_.on_download = [](const std::string& url) {
+    if (url == kStore + "4088725093") throw std::runtime_error("broken");
+  };
+  Run("9784088725093\r\n4088725093");
+  EXPECT_FALSE(LatestWaitWindow()->IsShown());
+  EXPECT_EQ(platform_.messages,
+            std::vector<std::string>{std::string("処理中にエラーが発生しました"_sj) + "\r\nbroken"});
+  EXPECT_EQ(OutputLines().size(), 1u);
+}
+
 // --- the outcome log --------------------------------------------------------
 
 constexpr const char* kLogPath = "/work/run.tsv";

@@ -3,8 +3,10 @@ the suite's own.
 
 The prefix lives in the build folder, uses Wine's null graphics driver (the
 plug-in's hidden window needs a window system, not a display) and keeps one
-wineserver for the whole suite. Code page 932 is the ANSI code page because
-every program runs with LC_ALL=ja_JP.UTF-8.
+wineserver for the whole suite. A prefix made with a display instead (an X
+server such as Xvfb) uses the x11 driver, for a picture of a window. Code
+page 932 is the ANSI code page because every program runs with
+LC_ALL=ja_JP.UTF-8.
 
     python3 wine.py create PREFIX PROGRAM    (CTest fixture set-up)
     python3 wine.py stop PREFIX              (CTest fixture clean-up)
@@ -57,12 +59,15 @@ def loader_for(program):
     raise RuntimeError("no Wine found for %s (apt-get install wine)" % program)
 
 
-def environment(prefix, base=None):
-    """The environment for programs run in `prefix`."""
+def environment(prefix, base=None, display=None):
+    """The environment for programs run in `prefix`; `display` for a prefix
+    made with one."""
     env = dict(os.environ if base is None else base)
     env.update(WINEPREFIX=os.path.abspath(prefix), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=", LC_ALL="ja_JP.UTF-8")
     env.pop("DISPLAY", None)
+    if display is not None:
+        env["DISPLAY"] = display
     return env
 
 
@@ -90,11 +95,22 @@ def wineserver_for(_environment):
     raise RuntimeError("no wineserver found")
 
 
-def create(prefix, program):
+# Settings of a prefix with a display, which has no window manager: Wine
+# draws the windows' frames itself, and the form's font, which Wine lacks,
+# is a Japanese Gothic of Debian's when there is one (fonts-ipafont-gothic).
+DISPLAY_SETTINGS = [
+    [r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N"],
+    [r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes", "/v",
+     "ＭＳ Ｐゴシック", "/d", "IPAPGothic"],
+]
+
+
+def create(prefix, program, display=None):
     """Makes `prefix` ready for `program`'s machine: a fresh prefix with the
-    null graphics driver, and a wineserver with Wine's own services that stay
-    for the suite (started here, so that they hold no test's output pipes)."""
-    env = environment(prefix)
+    null graphics driver (or, given a display, the x11 driver), and a
+    wineserver with Wine's own services that stay for the suite (started
+    here, so that they hold no test's output pipes)."""
+    env = environment(prefix, display=display)
     quiet = dict(env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                  stderr=subprocess.DEVNULL, timeout=300)
     stop(prefix)
@@ -103,8 +119,12 @@ def create(prefix, program):
     loader = loader_for(program)
     server = wineserver_for(env)
     subprocess.run([loader, "wineboot", "-i"], check=True, **quiet)
-    subprocess.run([loader, "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics",
-                    "/d", "null", "/f"], check=True, **quiet)
+    if display is None:
+        settings = [[r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null"]]
+    else:
+        settings = DISPLAY_SETTINGS
+    for setting in settings:
+        subprocess.run([loader, "reg", "add", *setting, "/f"], check=True, **quiet)
     # The driver is chosen when the desktop starts: start again with it.
     subprocess.run([server, "-w"], **quiet)
     subprocess.run([server, "-p"], check=True, **quiet)

@@ -1,0 +1,252 @@
+// ini_defaults_check.exe: reads the release package's orvel.ini with the
+// system's GetPrivateProfileStringA, as the plug-in does on Windows, and
+// finds exactly the documented keys, each with the plug-in's default.
+//
+//   ini_defaults_check.exe FOLDER_WITH_ORVEL_INI EMPTY_FOLDER
+//
+// 1. The sections, and every section's keys as the reader lists them, must
+//    be the table below, no key more or less, each with its value.
+// 2. The explanation lines (";..."): the reader lists none of them, but
+//    reads each as a key of its own, named with its ";", so none can stand
+//    for a documented key: asked for by its text up to its first "=", a
+//    line gives back the rest of it, and a line without "=" (a key without a
+//    value) gives the default. What it did with each line is counted.
+// 3. The plug-in's own settings read with this orvel.ini next to it must be
+//    the settings it has with no orvel.ini at all (EMPTY_FOLDER).
+// Prints each key and value; exit status 1 when anything differs.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "plugin/identity.h"
+#include "plugin/store_settings.h"
+
+namespace {
+
+using orvel::DownloadSettings;
+using orvel::Platform;
+using orvel::StoreSettings;
+
+struct DocumentedKey {
+  const char* section;
+  const char* key;
+  std::string value;
+};
+
+// The keys that the guides and orvel.ini document, with the defaults of the
+// code where the code reads the key.
+std::vector<DocumentedKey> DocumentedKeys() {
+  const StoreSettings store;
+  const DownloadSettings download;
+  return {
+      {"Store", "Host", store.store_host},
+      {"Store", "ImageHost", store.image_host},
+      {"Store", "ConnectTimeout", std::to_string(download.connect_timeout_seconds)},
+      {"Store", "Timeout", std::to_string(download.timeout_seconds)},
+      // The network settings' keys, with the defaults agreed for them: take
+      // these from the code once plugin/store_settings.cpp reads them.
+      {"Store", "UserAgent", "Orvel/" + std::string(orvel::kPluginVersion)},
+      {"Store", "Retries", "1"},
+      {"Store", "MinInterval", "0"},
+      {"Store", "MaxPageMB", "64"},
+      {"Log", "File", ""},
+      {"Window", "Show", "0"},
+  };
+}
+
+// The system's platform, with the plug-in's folder moved to `folder`.
+class PluginInFolder : public Platform {
+ public:
+  explicit PluginInFolder(std::string folder) : folder_(std::move(folder)) {}
+
+  ModuleHandle LoadModule(const std::string& path) override { return base_.LoadModule(path); }
+  void* FindSymbol(ModuleHandle module, const char* name) override {
+    return base_.FindSymbol(module, name);
+  }
+  void ReleaseModule(ModuleHandle module) override { base_.ReleaseModule(module); }
+  std::string ExecutableFolder() override { return base_.ExecutableFolder(); }
+  std::string PluginFolder() override { return folder_; }
+  std::unique_ptr<orvel::Downloader> OpenDownloader(const DownloadSettings& settings) override {
+    return base_.OpenDownloader(settings);
+  }
+  void ShowErrorMessage(std::string_view text) override { base_.ShowErrorMessage(text); }
+  void ShowMessage(std::string_view text) override { base_.ShowMessage(text); }
+  bool FileExists(const std::string& path) override { return base_.FileExists(path); }
+  bool FolderExists(const std::string& path) override { return base_.FolderExists(path); }
+  bool RemoveFile(const std::string& path) override { return base_.RemoveFile(path); }
+  bool ReadWholeFile(const std::string& path, std::string* contents) override {
+    return base_.ReadWholeFile(path, contents);
+  }
+  bool WriteWholeFile(const std::string& path, std::string_view contents) override {
+    return base_.WriteWholeFile(path, contents);
+  }
+  bool AppendToFile(const std::string& path, std::string_view contents) override {
+    return base_.AppendToFile(path, contents);
+  }
+  std::string ReadIniString(const std::string& path, const std::string& section,
+                            const std::string& key, const std::string& default_value) override {
+    return base_.ReadIniString(path, section, key, default_value);
+  }
+  bool DeliverPendingMessages() override { return base_.DeliverPendingMessages(); }
+  char PathSeparator() const override { return base_.PathSeparator(); }
+
+ private:
+  Platform& base_ = Platform::Default();
+  std::string folder_;
+};
+
+// A list of zero-terminated names ending with an empty one, as the reader
+// returns sections and keys.
+std::vector<std::string> Names(const char* list) {
+  std::vector<std::string> names;
+  for (const char* name = list; *name != '\0'; name += names.back().size() + 1) {
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+int failures = 0;
+
+void Differs(const std::string& what) {
+  std::printf("DIFFERENT %s\n", what.c_str());
+  ++failures;
+}
+
+void CheckKeys(const std::string& ini) {
+  std::vector<DocumentedKey> documented = DocumentedKeys();
+  std::map<std::string, std::map<std::string, std::string>> expected;
+  for (const DocumentedKey& key : documented) expected[key.section][key.key] = key.value;
+
+  static char buffer[65536];
+  GetPrivateProfileSectionNamesA(buffer, sizeof(buffer), ini.c_str());
+  std::vector<std::string> sections = Names(buffer);
+  if (sections.size() != expected.size()) {
+    Differs(std::to_string(sections.size()) + " sections, documented " +
+            std::to_string(expected.size()));
+  }
+  for (const std::string& section : sections) {
+    auto documented_section = expected.find(section);
+    if (documented_section == expected.end()) {
+      Differs("section [" + section + "] is not documented");
+      continue;
+    }
+    GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer, sizeof(buffer), ini.c_str());
+    std::map<std::string, std::string> keys = documented_section->second;
+    for (const std::string& key : Names(buffer)) {
+      if (key.starts_with(";")) Differs("[" + section + "] lists the explanation " + key);
+      char value[2048];
+      DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), "(missing)", value,
+                                              sizeof(value), ini.c_str());
+      std::string text(value, length);
+      std::printf("[%s] %s=%s\n", section.c_str(), key.c_str(), text.c_str());
+      auto found = keys.find(key);
+      if (found == keys.end()) {
+        Differs("[" + section + "] " + key + " is not documented");
+        continue;
+      }
+      if (text != found->second) {
+        Differs("[" + section + "] " + key + "=" + text + ", documented default " + found->second);
+      }
+      keys.erase(found);
+    }
+    for (const auto& [key, value] : keys) Differs("[" + section + "] " + key + " is missing");
+  }
+}
+
+std::string Trimmed(const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Each explanation line asked for as a key.
+void ReadExplanations(const std::string& ini) {
+  std::string contents;
+  if (!Platform::Default().ReadWholeFile(ini, &contents)) {
+    Differs("cannot read " + ini);
+    return;
+  }
+  std::string section;
+  int with_value = 0;
+  int without_value = 0;
+  std::size_t start = 0;
+  while (start < contents.size()) {
+    std::size_t end = contents.find("\r\n", start);
+    if (end == std::string::npos) end = contents.size();
+    const std::string line = contents.substr(start, end - start);
+    start = end + 2;
+    if (line.starts_with("[")) section = line.substr(1, line.find(']') - 1);
+    if (!line.starts_with(";")) continue;
+    const std::size_t equals = line.find('=');
+    const std::string key = Trimmed(line.substr(0, equals));
+    const std::string value =
+        equals == std::string::npos ? "\x01" : Trimmed(line.substr(equals + 1));
+    char read[2048];
+    DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01", read,
+                                            sizeof(read), ini.c_str());
+    if (std::string(read, length) != value) {
+      Differs("[" + section + "] the explanation " + line + " reads as " +
+              std::string(read, length));
+    }
+    ++(equals == std::string::npos ? without_value : with_value);
+  }
+  std::printf("explanation lines read as keys of their own: %d with \"=\" (their value), "
+              "%d without (the default)\n",
+              with_value, without_value);
+  if (with_value + without_value == 0) {
+    Differs("no explanation lines: is this the package's orvel.ini?");
+  }
+}
+
+void CheckPluginSettings(const std::string& folder, const std::string& empty_folder) {
+  PluginInFolder with_file(folder);
+  PluginInFolder without_file(empty_folder);
+  const StoreSettings read = orvel::LoadStoreSettings(with_file);
+  const StoreSettings defaults = orvel::LoadStoreSettings(without_file);
+  auto compare = [](const char* what, const std::string& value, const std::string& expected) {
+    std::printf("plug-in's %s: %s\n", what, value.c_str());
+    if (value != expected)
+      Differs(std::string("plug-in's ") + what + " " + value + ", default " + expected);
+  };
+  compare("store host", read.store_host, defaults.store_host);
+  compare("image host", read.image_host, defaults.image_host);
+  compare("CA file", read.download.ca_file, defaults.download.ca_file);
+  compare("connect time-out", std::to_string(read.download.connect_timeout_seconds),
+          std::to_string(defaults.download.connect_timeout_seconds));
+  compare("time-out", std::to_string(read.download.timeout_seconds),
+          std::to_string(defaults.download.timeout_seconds));
+  compare("outcome log", orvel::OutcomeLogSetting(with_file),
+          orvel::OutcomeLogSetting(without_file));
+  compare("progress window shown", orvel::ProgressWindowSetting(with_file) ? "1" : "0",
+          orvel::ProgressWindowSetting(without_file) ? "1" : "0");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: ini_defaults_check.exe FOLDER_WITH_ORVEL_INI EMPTY_FOLDER\n");
+    return 2;
+  }
+  // The environment comes before orvel.ini: none of it may count here.
+  std::vector<std::string> settings_variables;
+  for (char** variable = _environ; *variable != nullptr; ++variable) {
+    std::string entry = *variable;
+    if (entry.starts_with("ORVEL_")) settings_variables.push_back(entry.substr(0, entry.find('=')));
+  }
+  for (const std::string& name : settings_variables) _putenv((name + "=").c_str());
+  const std::string folder = argv[1];
+  CheckKeys(folder + "\\orvel.ini");
+  ReadExplanations(folder + "\\orvel.ini");
+  CheckPluginSettings(folder, argv[2]);
+  std::printf("%s\n", failures == 0 ? "orvel.ini holds exactly the documented defaults"
+                                    : "orvel.ini differs from the documented defaults");
+  return failures == 0 ? 0 : 1;
+}
