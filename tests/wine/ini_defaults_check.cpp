@@ -50,12 +50,11 @@ std::vector<DocumentedKey> DocumentedKeys() {
       {"Store", "ImageHost", store.image_host},
       {"Store", "ConnectTimeout", std::to_string(download.connect_timeout_seconds)},
       {"Store", "Timeout", std::to_string(download.timeout_seconds)},
-      // The network settings' keys, with the defaults agreed for them: take
-      // these from the code once plugin/store_settings.cpp reads them.
-      {"Store", "UserAgent", "Orvel/" + std::string(orvel::kPluginVersion)},
-      {"Store", "Retries", "1"},
-      {"Store", "MinInterval", "0"},
-      {"Store", "MaxPageMB", "64"},
+      {"Store", "UserAgent", DefaultUserAgent()},
+      {"Store", "Retries", std::to_string(store.policy.retries)},
+      {"Store", "MinInterval", std::to_string(store.policy.min_interval_milliseconds)},
+      {"Store", "MaxPageMB",
+       std::to_string(DownloadSettings::kDefaultMaxBodyBytes / (1024 * 1024))},
       {"Log", "File", ""},
       {"Window", "Show", "0"},
   };
