@@ -178,9 +178,11 @@ class Request : public ReferenceCounted {
   // running at the deadline is left to end by itself; its thread keeps the
   // request, the session and this module loaded until then.
   //
-  // While it waits, `stop_requested` is asked every few tenths of a second
-  // (it also lets the thread's window messages through); a stop leaves the
-  // send behind like a deadline does.
+  // While it waits, `stop_requested` is asked as soon as a window message
+  // arrives and at least every tenth of a second; it lets the thread's
+  // window messages through, so a shown progress window repaints and its
+  // stop button is seen at once. A stop leaves the send behind like a
+  // deadline does.
   DownloadFailure SendUntil(ULONGLONG deadline, const std::function<bool()>& stop_requested) {
     if (GetTickCount64() >= deadline) return DownloadFailure::kTimeOut;
     finished_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -207,7 +209,10 @@ class Request : public ReferenceCounted {
                              ? static_cast<DWORD>(std::min<ULONGLONG>(kStopPollMilliseconds,
                                                                       deadline - now))
                              : static_cast<DWORD>(deadline - now);
-      if (WaitForSingleObject(finished_, wait) == WAIT_OBJECT_0) break;
+      const DWORD woke = stop_requested
+                             ? MsgWaitForMultipleObjects(1, &finished_, FALSE, wait, QS_ALLINPUT)
+                             : WaitForSingleObject(finished_, wait);
+      if (woke == WAIT_OBJECT_0) break;
       if (stop_requested && stop_requested()) return DownloadFailure::kStopped;
     }
     return sent_ ? DownloadFailure::kNone : FailureOfError(send_error_);

@@ -16,6 +16,7 @@
 // Prints each key and value; exit status 1 when anything differs.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -50,7 +51,7 @@ std::vector<DocumentedKey> DocumentedKeys() {
       {"Store", "ImageHost", store.image_host},
       {"Store", "ConnectTimeout", std::to_string(download.connect_timeout_seconds)},
       {"Store", "Timeout", std::to_string(download.timeout_seconds)},
-      {"Store", "UserAgent", DefaultUserAgent()},
+      {"Store", "UserAgent", orvel::DefaultUserAgent()},
       {"Store", "Retries", std::to_string(store.policy.retries)},
       {"Store", "MinInterval", std::to_string(store.policy.min_interval_milliseconds)},
       {"Store", "MaxPageMB",
@@ -95,6 +96,8 @@ class PluginInFolder : public Platform {
   }
   bool DeliverPendingMessages() override { return base_.DeliverPendingMessages(); }
   char PathSeparator() const override { return base_.PathSeparator(); }
+  std::int64_t SteadyMilliseconds() override { return base_.SteadyMilliseconds(); }
+  void Sleep(std::int64_t milliseconds) override { base_.Sleep(milliseconds); }
 
  private:
   Platform& base_ = Platform::Default();
