@@ -207,13 +207,9 @@ def main():
         parser.add_argument(name, required=True)
     parser.add_argument("tests", nargs="*")
     OPTIONS = parser.parse_args()
-    reason = wine.cannot_run_reason(os.path.join(OPTIONS.windows_bin, "korvane.exe"))
-    if reason:
-        print("skipped: " + reason)
-        return wine.SKIPPED
-    if not os.path.isfile(os.path.join(OPTIONS.linux_bin, "korvane.exe")):
-        print("%s/korvane.exe is missing: build the Linux preset first" % OPTIONS.linux_bin)
-        return 1
+    status = wine.builds_missing(OPTIONS.windows_bin, OPTIONS.linux_bin)
+    if status is not None:
+        return status
     names = ["PackageTest." + test for test in OPTIONS.tests] or ["PackageTest"]
     suite = unittest.defaultTestLoader.loadTestsFromNames(names, sys.modules[__name__])
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)

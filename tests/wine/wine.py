@@ -87,6 +87,20 @@ def cannot_run_reason(program):
     return None
 
 
+def builds_missing(windows_bin, linux_bin):
+    """None when Wine can start the Windows build's korvane.exe and the Linux
+    build is there to compare with; else the exit status to end with, having
+    said why."""
+    reason = cannot_run_reason(os.path.join(windows_bin, "korvane.exe"))
+    if reason:
+        print("skipped: " + reason)
+        return SKIPPED
+    if not os.path.isfile(os.path.join(linux_bin, "korvane.exe")):
+        print("%s/korvane.exe is missing: build the Linux preset first" % linux_bin)
+        return 1
+    return None
+
+
 def wineserver_for(_environment):
     for candidate in ["/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver", "wineserver"]:
         found = shutil.which(candidate)
