@@ -265,12 +265,16 @@ def tried_again_after(target, seconds):
 
 
 def requests_apart(seconds):
-    """Every request after the first came at least `seconds` after the one
-    before. The first is left out: its TLS handshake delays it, not the next."""
+    """The requests after the first came `seconds` apart. The store sees when
+    a request arrives, not when the plug-in started it: on a loaded machine
+    one that arrives late shortens the gap after it, so each gap is held to
+    half the interval and all of them together to the whole. The first is
+    left out: its TLS handshake delays it, not the next."""
     def check(test, case, log):
-        times = arrivals(log)
-        for earlier, later in zip(times[1:], times[2:]):
-            test.assertGreaterEqual(later - earlier, seconds - 0.02)
+        times = arrivals(log)[1:]
+        for earlier, later in zip(times, times[1:]):
+            test.assertGreaterEqual(later - earlier, seconds / 2)
+        test.assertGreaterEqual(times[-1] - times[0], (len(times) - 1) * seconds - 0.1)
     return check
 
 
