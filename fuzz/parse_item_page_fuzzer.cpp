@@ -167,8 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckFieldForms(page);
   // Broken EUC-JP pairs can turn into a lead byte before "<" or ">", which
   // the byte-wise tag walk and a character-wise reader see differently; the
-  // property holds for pages that convert to well-formed text.
-  if (converted.find('&') == std::string::npos && orvel::fuzz::IsWellFormedShiftJis(converted)) {
+  // property holds for pages that convert to well-formed text. Such a pair
+  // can also swallow a bracket into the unassigned 82 5B or 82 5D, which the
+  // size field's full-width conversion, run after the markup is stripped,
+  // gives back as "<" or ">".
+  if (converted.find('&') == std::string::npos && orvel::fuzz::IsWellFormedShiftJis(converted) &&
+      orvel::fuzz::CountCharacter(converted, "\x82\x5B") == 0 &&
+      orvel::fuzz::CountCharacter(converted, "\x82\x5D") == 0) {
     for (int field : kStrippedFields) {
       // A label from the label dictionary is the user's text, not the page's.
       if (field == static_cast<int>(orvel::Field::kLabel) && present > 3) continue;
