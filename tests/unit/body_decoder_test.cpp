@@ -46,6 +46,14 @@ struct Decoded {
   std::size_t largest_piece = 0;
 };
 
+// A body on the wire and what decoding it must end with.
+struct FailureCase {
+  const char* name;
+  std::string encoding;
+  std::string wire;
+  DownloadFailure failure;
+};
+
 // Feeds `wire` in pieces of `piece` bytes, as a client would.
 Decoded Decode(const std::string& encoding, const std::string& wire, std::size_t piece,
                std::uint64_t max_bytes = DownloadSettings::kDefaultMaxBodyBytes) {
@@ -100,13 +108,7 @@ TEST(BodyDecoderTest, BodiesThatFail) {
   const std::string gzip = Compress(page, kGzipBits);
   std::string reserved_block = gzip;
   reserved_block[10] = '\xFF';  // the first block's type is one deflate reserves
-  struct Case {
-    const char* name;
-    std::string encoding;
-    std::string wire;
-    DownloadFailure failure;
-  };
-  const Case cases[] = {
+  const FailureCase cases[] = {
       {"gzip without its last bytes", "gzip", gzip.substr(0, gzip.size() - 8),
        DownloadFailure::kBodyCutShort},
       {"gzip cut in its header", "gzip", gzip.substr(0, 5), DownloadFailure::kBodyCutShort},
@@ -123,7 +125,7 @@ TEST(BodyDecoderTest, BodiesThatFail) {
       {"a coding not asked for", "br", page, DownloadFailure::kBadEncoding},
       {"two codings", "gzip, gzip", Compress(gzip, kGzipBits), DownloadFailure::kBadEncoding},
   };
-  for (const Case& c : cases) {
+  for (const FailureCase& c : cases) {
     for (std::size_t piece : {std::size_t{3}, c.wire.size()}) {
       SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
       EXPECT_EQ(Decode(c.encoding, c.wire, piece).failure, c.failure);
@@ -145,13 +147,7 @@ TEST(BodyDecoderTest, NoMoreThanTheLargestPageIsEverWritten) {
   const std::string zeros(10 << 20, '\0');
   const std::string bomb = Compress(zeros, kGzipBits);
   ASSERT_LT(bomb.size(), 20000u);
-  struct Case {
-    const char* name;
-    std::string encoding;
-    std::string wire;
-    DownloadFailure failure;
-  };
-  const Case cases[] = {
+  const FailureCase cases[] = {
       {"plain, exactly the bound", "", std::string(bound, 'x'), DownloadFailure::kNone},
       {"plain, one byte past it", "", std::string(bound + 1, 'x'), DownloadFailure::kTooLarge},
       {"gzip, exactly the bound", "gzip", Compress(std::string(bound, '\0'), kGzipBits),
@@ -159,7 +155,7 @@ TEST(BodyDecoderTest, NoMoreThanTheLargestPageIsEverWritten) {
       {"gzip bomb", "gzip", bomb, DownloadFailure::kTooLarge},
       {"deflate bomb", "deflate", Compress(zeros, kZlibBits), DownloadFailure::kTooLarge},
   };
-  for (const Case& c : cases) {
+  for (const FailureCase& c : cases) {
     for (std::size_t piece : {std::size_t{1000}, c.wire.size()}) {
       SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
       Decoded decoded = Decode(c.encoding, c.wire, piece, bound);
