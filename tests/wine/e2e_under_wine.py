@@ -21,9 +21,13 @@ Wine, because the wineserver's socket lives in /tmp.
 import argparse
 import collections
 import glob
+import itertools
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,6 +38,11 @@ sys.path[:0] = [HERE, E2E]
 import harness  # noqa: E402  (tests/e2e)
 import test_faults  # noqa: E402  (tests/e2e)
 import wine  # noqa: E402
+
+# How long a new store may take to be reached by the Windows build, and the
+# code of that first run (a book of the sample store).
+STORE_READY_WITHIN_S = 60
+PROBE_CODE = "9784000000017"
 
 # Modules of tests/e2e that do not run korvane.exe, and why.
 NOT_UNDER_WINE = {
@@ -60,7 +69,8 @@ class Platform:
 
 def windows_platform(korvane, prefix, trust_program):
     """The Windows build: its programs under Wine in `prefix`, where each
-    store's certificate is trusted once the store answers."""
+    store's certificate is trusted once the store answers, and the store is
+    reached once before its tests."""
 
     def run_program(command, **options):
         if command and wine.is_windows_program(command[0]):
@@ -72,9 +82,63 @@ def windows_platform(korvane, prefix, trust_program):
         subprocess.run(wine.command(trust_program, store.ca_file), check=True,
                        env=wine.environment(prefix), capture_output=True, timeout=120)
 
+    def trust_until_reached(store):
+        # A class's tests count the store's requests, so a store that the
+        # Windows build cannot reach yet would fail them all for a reason of
+        # the machine, not of the plug-in: each store is first reached once by
+        # a run of its own (not recorded, the store reset after it), and the
+        # reason is printed when it takes more than one try.
+        deadline = time.monotonic() + STORE_READY_WITHIN_S
+        for attempt in itertools.count(1):
+            trust(store)
+            problem = first_run_problem(store, korvane, run_program)
+            if problem is None:
+                if attempt > 1:
+                    print("store %s reached under Wine at try %d" % (store.host, attempt),
+                          flush=True)
+                return
+            print("store %s not reached under Wine, try %d: %s" % (store.host, attempt, problem),
+                  flush=True)
+            if time.monotonic() > deadline:
+                raise RuntimeError("the store was not reached under Wine within %d s: %s"
+                                   % (STORE_READY_WITHIN_S, problem))
+            time.sleep(2)
+
     # The wineserver's socket lives in /tmp: no module may hide it.
     return Platform("Windows under Wine", prefix, korvane=korvane, separator="\\",
-                    run_program=run_program, store_started=trust, private_tmp=False)
+                    run_program=run_program, store_started=trust_until_reached,
+                    private_tmp=False)
+
+
+def first_run_problem(store, korvane, run_program):
+    """None when a run of `korvane` with one code sent its search to `store`;
+    otherwise what the store and the run's outcome log say. The store is
+    reset afterwards."""
+    scratch = tempfile.mkdtemp(prefix="e2e-probe-")
+    try:
+        work = os.path.join(scratch, "work")
+        os.mkdir(work)
+        codes = os.path.join(scratch, "codes.txt")
+        with open(codes, "wb") as file:
+            file.write(PROBE_CODE.encode("ascii"))
+        log = os.path.join(scratch, "outcomes.log")
+        env = harness.korvane_environment(store, os.path.join(scratch, "messages.log"),
+                                          {"ORVEL_LOG": log, "ORVEL_RETRIES": "0"})
+        finished = run_program([korvane, "--work", work, codes], env=env,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        stats = store.stats()
+        store.reset()
+        if stats["requests"]:
+            return None
+        try:
+            with open(log, encoding="utf-8-sig", errors="replace") as file:
+                outcomes = file.read().strip().splitlines()[-1:]
+        except OSError as error:
+            outcomes = ["no outcome log (%s)" % error.strerror]
+        return "no request came (exit %d, TLS handshakes failed %d); outcome: %s" % (
+            finished.returncode, stats["handshake_failures"], " | ".join(outcomes))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def wineserver_in_this_namespace(prefix, program):

@@ -159,7 +159,11 @@ def stop(prefix):
     if not os.path.isdir(prefix):
         return
     env = environment(prefix)
-    subprocess.run([wineserver_for(env), "-k"], env=env, capture_output=True, timeout=60)
+    server = wineserver_for(env)
+    subprocess.run([server, "-k"], env=env, capture_output=True, timeout=60)
+    # Until it is gone, so that the next server of the prefix starts on the
+    # saved registry and not beside a server that is still shutting down.
+    subprocess.run([server, "-w"], env=env, capture_output=True, timeout=60)
 
 
 def main(arguments):
