@@ -78,6 +78,12 @@ def filled(source, version, with_checker):
     return text.replace("{VERSION}", version) + "\n"
 
 
+def packaged_licence_name(name):
+    """The name a licence file of the repository has in the package: a text
+    file, for Notepad to open."""
+    return name if name.endswith((".txt", ".md")) else name + ".txt"
+
+
 def crlf(text):
     return text.replace("\n", "\r\n")
 
@@ -159,7 +165,7 @@ def make_package(bin_dir, strip_tool, out_dir):
         if os.path.isfile(path):
             with open(path, "rb") as file:
                 text = file.read().decode("utf-8")
-            files.append((name if name.endswith((".txt", ".md")) else name + ".txt",
+            files.append((packaged_licence_name(name),
                           crlf(text.replace("\r\n", "\n")).encode("utf-8")))
 
     os.makedirs(out_dir, exist_ok=True)

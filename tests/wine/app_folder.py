@@ -80,11 +80,10 @@ def environment(prefix, message_log=None, display=None):
     """The prefix's environment without any ORVEL_ setting: the run reads
     orvel.ini. `message_log`: messages are logged there instead of shown.
     `display`: the X display of a prefix with the x11 driver."""
-    env = {k: v for k, v in wine.environment(prefix).items() if not k.startswith("ORVEL_")}
+    env = {k: v for k, v in wine.environment(prefix, display=display).items()
+           if not k.startswith("ORVEL_")}
     if message_log is not None:
         env["ORVEL_MESSAGE_LOG"] = message_log
-    if display is not None:
-        env["DISPLAY"] = display
     return env
 
 

@@ -35,6 +35,7 @@ REPOSITORY = os.path.dirname(os.path.dirname(HERE))
 E2E = os.path.join(REPOSITORY, "tests", "e2e")
 sys.path[:0] = [HERE, E2E]
 
+import app_folder  # noqa: E402
 import harness  # noqa: E402  (tests/e2e)
 import test_faults  # noqa: E402  (tests/e2e)
 import wine  # noqa: E402
@@ -67,9 +68,10 @@ class Platform:
         self.runs[test.split(".")[0]].append((test, output, messages))
 
 
-def windows_platform(korvane, prefix, trust_program):
+def windows_platform(korvane, prefix, programs):
     """The Windows build: its programs under Wine in `prefix`, where each
-    store's certificate is trusted once the store answers, and the store is
+    store's certificate is trusted (trust_certificate.exe of the test
+    programs' folder `programs`) once the store answers, and the store is
     reached once before its tests."""
 
     def run_program(command, **options):
@@ -77,10 +79,6 @@ def windows_platform(korvane, prefix, trust_program):
             command = wine.command(command[0], *command[1:])
             options["env"] = wine.environment(prefix, options.get("env"))
         return subprocess.run(command, **options)
-
-    def trust(store):
-        subprocess.run(wine.command(trust_program, store.ca_file), check=True,
-                       env=wine.environment(prefix), capture_output=True, timeout=120)
 
     def trust_until_reached(store):
         # A class's tests count the store's requests, so a store that the
@@ -90,7 +88,7 @@ def windows_platform(korvane, prefix, trust_program):
         # reason is printed when it takes more than one try.
         deadline = time.monotonic() + STORE_READY_WITHIN_S
         for attempt in itertools.count(1):
-            trust(store)
+            app_folder.trust_store(prefix, programs, store)
             problem = first_run_problem(store, korvane, run_program)
             if problem is None:
                 if attempt > 1:
@@ -207,15 +205,11 @@ def main():
     parser.add_argument("modules", nargs="*", help="tests/e2e modules (default: all)")
     options = parser.parse_args()
 
+    status = wine.builds_missing(options.windows_bin, options.linux_bin)
+    if status is not None:
+        return status
     windows_korvane = os.path.join(options.windows_bin, "korvane.exe")
-    reason = wine.cannot_run_reason(windows_korvane)
-    if reason:
-        print("skipped: " + reason)
-        return wine.SKIPPED
     linux_korvane = os.path.join(options.linux_bin, "korvane.exe")
-    if not os.path.isfile(linux_korvane):
-        print("%s is missing: build the Linux preset first" % linux_korvane)
-        return 1
 
     modules = options.modules or sorted(
         os.path.basename(path)[:-3] for path in glob.glob(os.path.join(E2E, "test_*.py"))
@@ -223,8 +217,7 @@ def main():
     # Before any thread: a process with threads cannot change namespaces.
     test_faults.private_mounts_unavailable()
     linux = Platform("Linux", korvane=linux_korvane, separator="/")
-    windows = windows_platform(windows_korvane, options.prefix,
-                               os.path.join(options.programs, "trust_certificate.exe"))
+    windows = windows_platform(windows_korvane, options.prefix, options.programs)
     passed = run_suite(linux, modules)
     passed = run_suite(windows, modules) and passed
 

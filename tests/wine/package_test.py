@@ -3,7 +3,7 @@
 
     package_test.py --windows-bin DIR --linux-bin DIR --programs DIR
                     --prefix DIR --strip STRIP --objdump OBJDUMP --work DIR
-                    [TEST ...]
+                    [PackageTest.TEST ...]
 
 - test_contents: the zip's name carries the plug-in's version; it holds one
   folder with exactly the documented files, the names readable as Japanese
@@ -18,7 +18,6 @@
   messages are byte for byte the Linux build's.
 """
 
-import argparse
 import os
 import re
 import shutil
@@ -34,19 +33,13 @@ import check_exports
 import harness
 import wine
 
+sys.path.insert(0, os.path.join(app_folder.REPOSITORY, "packaging"))
+import make_package  # noqa: E402
+
 OPTIONS = None
 
 JAPANESE_GUIDE = "はじめにお読みください.txt"
 ENGLISH_GUIDE = "README-en.txt"
-LICENCE_NAMES = ("LICENSE", "LICENSE.txt", "LICENSE.md", "LICENCE", "LICENCE.txt", "COPYING",
-                 "COPYING.txt")
-
-
-def plugin_version():
-    with open(os.path.join(app_folder.REPOSITORY, "plugin", "identity.h"),
-              encoding="utf-8") as file:
-        return re.search(r'kPluginVersion\s*=\s*"([^"]+)"', file.read()).group(1)
-
 
 def unicode_path(extra):
     """The name in Info-ZIP's Unicode path field and the CRC it was made
@@ -94,7 +87,7 @@ class PackageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.version = plugin_version()
+        cls.version = make_package.plugin_version()
         cls.work = os.path.abspath(OPTIONS.work)
         shutil.rmtree(cls.work, ignore_errors=True)
         made = subprocess.run(
@@ -115,9 +108,9 @@ class PackageTest(unittest.TestCase):
         expected = ["orvel.dll", "orvel.ini", JAPANESE_GUIDE, ENGLISH_GUIDE]
         if os.path.isfile(os.path.join(OPTIONS.windows_bin, "orvel-check.exe")):
             expected.append("orvel-check.exe")
-        for name in LICENCE_NAMES:
+        for name in make_package.LICENCE_NAMES:
             if os.path.isfile(os.path.join(app_folder.REPOSITORY, name)):
-                expected.append(name if name.endswith((".txt", ".md")) else name + ".txt")
+                expected.append(make_package.packaged_licence_name(name))
         top = "orvel-%s/" % self.version
         self.assertEqual(self.names[0], top)
         self.assertEqual(sorted(self.names[1:]), sorted(top + name for name in expected))
@@ -199,22 +192,6 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(harness.read_messages(messages), linux_messages)
 
 
-def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("--windows-bin", "--linux-bin", "--programs", "--prefix", "--strip", "--objdump",
-                 "--work"):
-        parser.add_argument(name, required=True)
-    parser.add_argument("tests", nargs="*")
-    OPTIONS = parser.parse_args()
-    status = wine.builds_missing(OPTIONS.windows_bin, OPTIONS.linux_bin)
-    if status is not None:
-        return status
-    names = ["PackageTest." + test for test in OPTIONS.tests] or ["PackageTest"]
-    suite = unittest.defaultTestLoader.loadTestsFromNames(names, sys.modules[__name__])
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wine.test_script_main(sys.modules[__name__], ("--strip", "--objdump", "--work"),
+                                   ["PackageTest"]))

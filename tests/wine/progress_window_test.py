@@ -19,7 +19,6 @@ shown window, kept in the artefacts folder as progress_window.png for a
 person to look at (not compared).
 """
 
-import argparse
 import os
 import shutil
 import signal
@@ -276,23 +275,6 @@ class ScreenshotTest(WindowRuns, unittest.TestCase):
         self.assertGreater(len(colours), 8)
 
 
-def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("--windows-bin", "--linux-bin", "--programs", "--prefix", "--artefacts"):
-        parser.add_argument(name, required=True)
-    parser.add_argument("tests", nargs="*")
-    OPTIONS = parser.parse_args()
-    status = wine.builds_missing(OPTIONS.windows_bin, OPTIONS.linux_bin)
-    if status is not None:
-        return status
-    names = OPTIONS.tests or ["ProgressWindowTest", "ScreenshotTest"]
-    suite = unittest.defaultTestLoader.loadTestsFromNames(names, sys.modules[__name__])
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    if result.skipped and not result.testsRun - len(result.skipped):
-        return wine.SKIPPED
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wine.test_script_main(sys.modules[__name__], ("--artefacts",),
+                                   ["ProgressWindowTest", "ScreenshotTest"]))

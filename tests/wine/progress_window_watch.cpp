@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8_from_shift_jis.h"
+
 namespace {
 
 constexpr DWORD kPollMilliseconds = 2;
@@ -46,20 +48,6 @@ constexpr int kBtnStop = 4;
 void Say(const std::string& name, const std::string& value) {
   std::printf("%s: %s\n", name.c_str(), value.c_str());
   std::fflush(stdout);
-}
-
-std::string Utf8FromAnsi(const std::string& text) {
-  if (text.empty()) return text;
-  int wide_length =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(wide_length, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                      wide_length);
-  int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
-  std::string utf8(length, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, utf8.data(), length, nullptr, nullptr);
-  return utf8;
 }
 
 // A window of the other process answers only while its thread delivers
@@ -168,8 +156,8 @@ void DescribeWindow(HWND form) {
       std::to_string(centre_x - GetSystemMetrics(SM_CXSCREEN) / 2) + "," +
           std::to_string(centre_y - GetSystemMetrics(SM_CYSCREEN) / 2));
   Say("topmost", (GetWindowLongA(form, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "yes" : "no");
-  Say("label", Utf8FromAnsi(TextOf(GetDlgItem(form, kLabel3))));
-  Say("button", Utf8FromAnsi(TextOf(GetDlgItem(form, kBtnStop))));
+  Say("label", orvel::Utf8FromShiftJis(TextOf(GetDlgItem(form, kLabel3))));
+  Say("button", orvel::Utf8FromShiftJis(TextOf(GetDlgItem(form, kBtnStop))));
   DWORD_PTR position = 0;
   SendMessageTimeoutA(GetDlgItem(form, kProgressBar), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000,
                       &position);
@@ -308,7 +296,7 @@ std::string Joined(const std::set<std::string>& names) {
 
 // The button that closes a message box, and the box's text.
 void AnswerMessageBox(HWND box) {
-  Say("message box", Utf8FromAnsi(TextOf(GetDlgItem(box, 0xFFFF))));
+  Say("message box", orvel::Utf8FromShiftJis(TextOf(GetDlgItem(box, 0xFFFF))));
   Say("message box topmost", (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "yes" : "no");
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));

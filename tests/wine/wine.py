@@ -14,11 +14,13 @@ LC_ALL=ja_JP.UTF-8.
     python3 wine.py can-run PROGRAM          (exit 0, or 1 saying why not)
 """
 
+import argparse
 import os
 import shutil
 import struct
 import subprocess
 import sys
+import unittest
 
 # ctest skips a test that exits with this status.
 SKIPPED = 77
@@ -99,6 +101,27 @@ def builds_missing(windows_bin, linux_bin):
         print("%s/korvane.exe is missing: build the Linux preset first" % linux_bin)
         return 1
     return None
+
+
+def test_script_main(module, option_names, default_tests):
+    """The main of a test script of this folder, `module`: its OPTIONS parsed
+    from --windows-bin, --linux-bin, --programs, --prefix and each of
+    `option_names` (all required), then the names of the tests to run
+    (default: `default_tests`). The exit status: SKIPPED as builds_missing
+    says, or when every test that ran was skipped."""
+    parser = argparse.ArgumentParser(description=module.__doc__.splitlines()[0])
+    for name in ("--windows-bin", "--linux-bin", "--programs", "--prefix") + option_names:
+        parser.add_argument(name, required=True)
+    parser.add_argument("tests", nargs="*")
+    options = module.OPTIONS = parser.parse_args()
+    status = builds_missing(options.windows_bin, options.linux_bin)
+    if status is not None:
+        return status
+    suite = unittest.defaultTestLoader.loadTestsFromNames(options.tests or default_tests, module)
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    if result.skipped and not result.testsRun - len(result.skipped):
+        return SKIPPED
+    return 0 if result.wasSuccessful() else 1
 
 
 def wineserver_for(_environment):
