@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform.store[url].body = platform.downloads.size() == 1 ? result_page : item_page;
   };
 
-  orvel::RunBatch(platform, orvel::StoreSettings(), kWorkFolder, kOutputPath, code.c_str());
+  orvel::RunBatch(platform, orvel::PluginSettings(), kWorkFolder, kOutputPath, code.c_str());
 
   Require(!platform.downloads.empty() &&
               platform.downloads[0].starts_with("https://books.example/search?sitem="),

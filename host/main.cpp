@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
   progress.Clear();
 
   if (!options.quiet && !log.path.empty()) {
-    std::cerr << korvane::SummaryOfRun(ReadFrom(log.path, log_offset));
+    std::cerr << korvane::SummaryOfRun(ReadFrom(log.path, 0), log_offset);
   }
   if (log.temporary) {
     std::error_code error;

@@ -1,29 +1,18 @@
 #include "host/run_summary.h"
 
 #include <cstdio>
-#include <vector>
+
+#include "common/outcome_log_format.h"
+#include "host/outcome_log_reader.h"
 
 namespace korvane {
 
 namespace {
 
-// The log's columns: number, entry, code sent, outcome, then five for each
-// of the two downloads, the failure last.
-constexpr std::size_t kEntryColumn = 1;
-constexpr std::size_t kOutcomeColumn = 3;
-constexpr std::size_t kSearchFailureColumn = 8;
-constexpr std::size_t kItemFailureColumn = 13;
-constexpr std::string_view kLineWritten = "line written";
+namespace log = orvel::outcome_log;
 
-std::vector<std::string_view> Split(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t end = text.find(separator);
-    parts.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) return parts;
-    text.remove_prefix(end + separator.size());
-  }
-}
+// A failed download's cause, except a stop, which the outcome says already.
+constexpr std::string_view kStoppedCause = "stopped";
 
 std::string Clock(double seconds) {
   const long total = seconds < 0 ? 0 : static_cast<long>(seconds + 0.5);
@@ -32,39 +21,49 @@ std::string Clock(double seconds) {
   return text;
 }
 
+// "  2  B  item download failed (HTTP status 404)"
+std::string WithoutLine(const LoggedCode& code) {
+  const std::string_view entry = code.Cell(log::kEntry);
+  const std::string_view item_cause = code.Cell(log::kItemFailure);
+  const std::string_view cause =
+      !item_cause.empty() ? item_cause : code.Cell(log::kSearchFailure);
+  std::string line = "  " + std::string(code.Cell(log::kNumber)) + "  " +
+                     (entry.empty() ? std::string("(empty)") : std::string(entry)) + "  " +
+                     std::string(code.Cell(log::kOutcome));
+  if (!cause.empty() && cause != kStoppedCause) line += " (" + std::string(cause) + ")";
+  return line + "\n";
+}
+
 }  // namespace
 
-std::string SummaryOfRun(std::string_view log_of_run) {
-  if (log_of_run.starts_with("\xEF\xBB\xBF")) log_of_run.remove_prefix(3);
+std::string SummaryOfRun(std::string_view log_text, std::size_t run_start) {
+  const OutcomeLogText read = ReadOutcomeLog(log_text, run_start);
   bool run_found = false;
   int codes = 0;
   int lines = 0;
   std::string without_line;
   std::string warning;
-  for (std::string_view line : Split(log_of_run, "\r\n")) {
-    if (line.starts_with("# run error: ")) {
-      warning += "The run ended with an error: " + std::string(line.substr(13)) + "\n";
-    } else if (line.starts_with("# run ")) {
-      run_found = true;
-    } else if (line.starts_with("# warning: ")) {
-      warning += "Warning: " + std::string(line.substr(11)) + "\n";
-    } else if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
-      const std::vector<std::string_view> cells = Split(line, "\t");
-      if (cells.size() <= kItemFailureColumn) continue;
-      ++codes;
-      if (cells[kOutcomeColumn] == kLineWritten) {
-        ++lines;
-        continue;
+  for (const LoggedLine& line : read.lines) {
+    switch (line.kind) {
+      case LoggedLine::Kind::kRun:
+        run_found = true;
+        break;
+      case LoggedLine::Kind::kRunError:
+        warning += "The run ended with an error: " + line.text + "\n";
+        break;
+      case LoggedLine::Kind::kWarning:
+        warning += "Warning: " + line.text + "\n";
+        break;
+      case LoggedLine::Kind::kCode: {
+        const LoggedCode& code = read.codes[line.code];
+        ++codes;
+        if (code.Cell(log::kOutcome) == log::kLineWritten) {
+          ++lines;
+        } else {
+          without_line += WithoutLine(code);
+        }
+        break;
       }
-      std::string_view entry = cells[kEntryColumn];
-      std::string_view cause = !cells[kItemFailureColumn].empty()
-                                   ? cells[kItemFailureColumn]
-                                   : cells[kSearchFailureColumn];
-      without_line += "  " + std::string(cells[0]) + "  " +
-                      (entry.empty() ? std::string("(empty)") : std::string(entry)) + "  " +
-                      std::string(cells[kOutcomeColumn]);
-      if (!cause.empty() && cause != "stopped") without_line += " (" + std::string(cause) + ")";
-      without_line += "\n";
     }
   }
   if (!run_found) return std::string();

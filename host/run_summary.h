@@ -3,16 +3,17 @@
 #ifndef ORVEL_HOST_RUN_SUMMARY_H_
 #define ORVEL_HOST_RUN_SUMMARY_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace korvane {
 
-// The summary of one run from the lines the outcome log got during it (UTF-8,
-// tab-separated): the number of codes and lines, each code without a line
-// with its outcome, and the log's warning if it gave one. Empty when the text
-// holds no run.
-std::string SummaryOfRun(std::string_view log_of_run);
+// The summary of the run whose lines begin at byte `run_start` of the
+// outcome log `log_text` (the whole file, UTF-8, tab-separated): the number
+// of codes and lines, each code without a line with its outcome, and the
+// log's warning if it gave one. Empty when no run begins there.
+std::string SummaryOfRun(std::string_view log_text, std::size_t run_start = 0);
 
 // "[12/50] 9784000000017  0:14 elapsed, about 0:44 left": code `index` of
 // `count` has just begun after `elapsed_seconds`.

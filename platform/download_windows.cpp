@@ -8,17 +8,18 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/body_decoder.h"
-#include "platform/download.h"
-#include "platform/file_windows.h"
+#include "platform/download_client.h"
 #include "platform/response_headers.h"
+#include "platform/system_downloader.h"
 
 namespace orvel {
 
@@ -178,12 +179,12 @@ class Request : public ReferenceCounted {
   // running at the deadline is left to end by itself; its thread keeps the
   // request, the session and this module loaded until then.
   //
-  // While it waits, `stop_requested` is asked as soon as a window message
-  // arrives and at least every tenth of a second; it lets the thread's
-  // window messages through, so a shown progress window repaints and its
-  // stop button is seen at once. A stop leaves the send behind like a
-  // deadline does.
-  DownloadFailure SendUntil(ULONGLONG deadline, const std::function<bool()>& stop_requested) {
+  // While it waits, a watched download asks whether a stop was requested at
+  // least every tenth of a second and, on the host's thread, as soon as a
+  // window message arrives, which it lets through, so a shown progress
+  // window repaints and its stop button is seen at once. A stop leaves the
+  // send behind like a deadline does.
+  DownloadFailure SendUntil(ULONGLONG deadline, const DownloadWaiting& waiting) {
     if (GetTickCount64() >= deadline) return DownloadFailure::kTimeOut;
     finished_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HMODULE module = nullptr;
@@ -205,15 +206,16 @@ class Request : public ReferenceCounted {
     for (;;) {
       const ULONGLONG now = GetTickCount64();
       if (now >= deadline) return DownloadFailure::kTimeOut;
-      const DWORD wait = stop_requested
+      const DWORD wait = waiting.Watched()
                              ? static_cast<DWORD>(std::min<ULONGLONG>(kStopPollMilliseconds,
                                                                       deadline - now))
                              : static_cast<DWORD>(deadline - now);
-      const DWORD woke = stop_requested
-                             ? MsgWaitForMultipleObjects(1, &finished_, FALSE, wait, QS_ALLINPUT)
-                             : WaitForSingleObject(finished_, wait);
+      const DWORD woke =
+          waiting.deliver_messages
+              ? MsgWaitForMultipleObjects(1, &finished_, FALSE, wait, QS_ALLINPUT)
+              : WaitForSingleObject(finished_, wait);
       if (woke == WAIT_OBJECT_0) break;
-      if (stop_requested && stop_requested()) return DownloadFailure::kStopped;
+      if (waiting.Watched() && waiting.StopRequested()) return DownloadFailure::kStopped;
     }
     return sent_ ? DownloadFailure::kNone : FailureOfError(send_error_);
   }
@@ -268,44 +270,29 @@ class RequestReference {
   Request* request_;
 };
 
-class WinInetDownloader : public Downloader {
+class WinInetDownloader : public ClientDownloader {
  public:
-  explicit WinInetDownloader(const DownloadSettings& settings)
-      : settings_(settings), session_(new Session(settings.user_agent)) {
+  WinInetDownloader(const DownloadSettings& settings, DownloadWaiting waiting)
+      : ClientDownloader(settings, std::move(waiting)), session_(new Session(settings.user_agent)) {
     if (session_->handle() != nullptr) {
       // In 64 bits and within the longest time-out: `long` is 32 bits here,
       // and seconds times 1000 would overflow above about 24 days.
       SetTimeout(session_->handle(), INTERNET_OPTION_CONNECT_TIMEOUT,
-                 1000LL * DownloadSettings::WithinLongestTimeout(
-                              settings_.connect_timeout_seconds));
+                 DownloadSettings::WithinLongestTimeout(settings.connect_timeout).count());
     }
   }
   ~WinInetDownloader() override { session_->Release(); }
 
-  // Every way of failing removes the file, not only a failed body: whatever
-  // an earlier download left at `path` must not pass for this answer.
-  DownloadResult DownloadWithin(const std::string& url, const std::string& path,
-                                long long milliseconds) override {
-    DownloadResult result = Fetch(url, path, milliseconds);
-    if (!result.ok()) DeleteFileA(path.c_str());
-    return result;
-  }
-
  private:
-  DownloadResult Fetch(const std::string& url, const std::string& path, long long milliseconds) {
-    DownloadResult result;
+  TransportAnswer Transfer(const std::string& url, PageSink& sink,
+                           std::chrono::milliseconds allowed) override {
+    TransportAnswer result;
+    result.failure = DownloadFailure::kOther;
     if (session_->handle() == nullptr) return result;
-    // A stop requested just before the request is not worth a connection.
-    if (settings_.stop_requested && settings_.stop_requested()) {
-      result.failure = DownloadFailure::kStopped;
-      return result;
-    }
     // The time-out covers the whole request, redirects and body included.
     // Within the longest time-out, the time left always fits the 32-bit
     // milliseconds of the send, receive and wait time-outs.
-    long long allowed = 1000LL * DownloadSettings::WithinLongestTimeout(settings_.timeout_seconds);
-    if (milliseconds != kWholeTimeout) allowed = std::clamp<long long>(milliseconds, 1, allowed);
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(allowed);
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(allowed.count());
     std::string current = url;
     for (int redirects = 0;; ++redirects) {
       UrlParts parts;
@@ -316,33 +303,33 @@ class WinInetDownloader : public Downloader {
         return result;
       }
       RequestReference request(new Request(session_, parts));
-      if (request->handle() == nullptr) return result;
+      if (request->handle() == nullptr) {
+        result.failure = DownloadFailure::kOther;
+        return result;
+      }
       if (!SetRemainingTime(request->handle(), deadline)) {
         result.failure = DownloadFailure::kTimeOut;
         return result;
       }
-      result.failure = request->SendUntil(deadline, settings_.stop_requested);
-      if (!result.ok()) return result;
+      result.failure = request->SendUntil(deadline, waiting());
+      if (result.failure != DownloadFailure::kNone) return result;
       const DWORD status = StatusOf(request->handle());
       result.status = static_cast<int>(status);
       const ResponseHeaders headers = HeadersOf(request->handle());
-      result.retry_after_seconds = headers.retry_after_seconds;
+      result.retry_after = headers.retry_after;
       std::string location;
       if (status >= 300 && status < 400 && LocationOf(request->handle(), &location)) {
-        if (redirects == settings_.max_redirects) {
+        if (redirects == settings().max_redirects) {
           result.failure = DownloadFailure::kRedirectRefused;
           return result;
         }
         current = Resolve(current, location);
         continue;
       }
-      if (status == 0) {
-        result.failure = DownloadFailure::kOther;
-      } else if (status >= 400) {
-        result.failure = DownloadFailure::kHttpStatus;
-      } else {
-        result.failure = StoreBody(request->handle(), headers.content_encoding, path, deadline,
-                                   &result.bytes);
+      // The body of an error page is not read.
+      if (status > 0 && status < 400) {
+        result.failure =
+            StoreBody(request->handle(), headers.content_encoding, sink, deadline, &result.bytes);
       }
       return result;
     }
@@ -418,22 +405,19 @@ class WinInetDownloader : public Downloader {
     }
   }
 
-  // The body, decoded, into the file, its decoded length in `stored`; a
+  // The body, decoded, into the sink, its decoded length in `stored`; a
   // failure when it could not be read whole within the time-out, fell short
   // of its announced length or of its compressed stream's end, decoded past
   // the largest page, or was not written.
   DownloadFailure StoreBody(HINTERNET request, const std::string& content_encoding,
-                            const std::string& path, ULONGLONG deadline, std::uint64_t* stored) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return DownloadFailure::kOther;
-    BodyDecoder decoder(content_encoding, settings_.max_body_bytes,
-                        [file](std::string_view decoded) { return WriteAll(file, decoded); });
+                            PageSink& sink, ULONGLONG deadline, std::uint64_t* stored) {
+    BodyDecoder decoder(content_encoding, settings().max_body_bytes,
+                        [&sink](std::string_view decoded) { return sink.Write(decoded); });
     std::uint64_t received = 0;  // on the wire
     DownloadFailure failure = DownloadFailure::kTimeOut;  // when the time runs out
     char buffer[16384];
     while (SetRemainingTime(request, deadline)) {
-      if (settings_.stop_requested && settings_.stop_requested()) {
+      if (waiting().Watched() && waiting().StopRequested()) {
         failure = DownloadFailure::kStopped;
         break;
       }
@@ -455,9 +439,6 @@ class WinInetDownloader : public Downloader {
       }
     }
     *stored = decoder.decoded_bytes();
-    if (CloseHandle(file) == 0 && failure == DownloadFailure::kNone) {
-      failure = DownloadFailure::kOther;
-    }
     if (failure == DownloadFailure::kNone && !HasAnnouncedLength(request, received)) {
       failure = DownloadFailure::kBodyCutShort;
     }
@@ -475,14 +456,14 @@ class WinInetDownloader : public Downloader {
     return announced == received;
   }
 
-  DownloadSettings settings_;
   Session* session_;
 };
 
 }  // namespace
 
-std::unique_ptr<Downloader> OpenSystemDownloader(const DownloadSettings& settings) {
-  return std::make_unique<WinInetDownloader>(settings);
+std::unique_ptr<Downloader> OpenSystemDownloader(const DownloadSettings& settings,
+                                                 DownloadWaiting waiting) {
+  return std::make_unique<WinInetDownloader>(settings, std::move(waiting));
 }
 
 }  // namespace orvel

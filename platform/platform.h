@@ -5,90 +5,17 @@
 #ifndef ORVEL_PLATFORM_PLATFORM_H_
 #define ORVEL_PLATFORM_PLATFORM_H_
 
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/download.h"
 
 namespace orvel {
-
-// How downloads reach the store. Host names may carry a port (127.0.0.1:8443).
-struct DownloadSettings {
-  // The longest time-out, about 24 days, that both clients can take: libcurl
-  // refuses more than INT_MAX / 1000 seconds, and WinINet counts milliseconds
-  // in 32 bits. The clients take a longer one as this.
-  static constexpr long kLongestTimeoutSeconds = 2147483;
-  static constexpr long WithinLongestTimeout(long seconds) {
-    return seconds < kLongestTimeoutSeconds ? seconds : kLongestTimeoutSeconds;
-  }
-
-  // The largest page a download stores, 64 MB unless configured.
-  static constexpr std::uint64_t kDefaultMaxBodyBytes = 64ULL * 1024 * 1024;
-
-  std::string ca_file;              // empty: the system's certificate store
-  long connect_timeout_seconds = 15;
-  long timeout_seconds = 60;        // the whole request, body included
-  int max_redirects = 10;           // one more ends the download as failed
-  std::string user_agent;           // empty: none sent
-  // A body that decodes to more bytes fails; no more than this is ever
-  // written or held.
-  std::uint64_t max_body_bytes = kDefaultMaxBodyBytes;
-  // Asked now and then while a transfer waits; true abandons it. Unset: the
-  // transfer is never abandoned.
-  std::function<bool()> stop_requested;
-};
-
-// Why a download failed, in the few causes a person can act on. Each client
-// maps its own errors (libcurl's codes, WinINet's errors and statuses) here.
-enum class DownloadFailure {
-  kNone,             // the whole body was stored
-  kTimeOut,          // connecting or the whole request took too long
-  kRefused,          // nothing listens at the store's address
-  kNameNotResolved,  // the host name has no address
-  kTlsCertificate,   // the certificate is not trusted or names another host
-  kHttpStatus,       // the store answered with a status of 400 or more
-  kRedirectRefused,  // a redirect to another scheme than http or https, or too many
-  kBodyCutShort,     // the connection ended before the whole body came
-  kConnectionReset,  // the connection was reset or closed before an answer came
-  kTooLarge,         // the body decodes to more than the largest page allowed
-  kBadEncoding,      // the body's compression is broken or of an unknown kind
-  kStopped,          // a stop was requested while the transfer waited
-  kOther,            // anything else (a file that cannot be written, ...)
-};
-
-// What one download did.
-struct DownloadResult {
-  DownloadFailure failure = DownloadFailure::kOther;
-  int status = 0;           // the last HTTP status; 0 when none came
-  std::uint64_t bytes = 0;  // body bytes stored, after decoding
-  // The last answer's Retry-After in seconds, when it gave a number; -1 when not.
-  long retry_after_seconds = -1;
-  int attempts = 1;         // tries made, the first included
-
-  bool ok() const { return failure == DownloadFailure::kNone; }
-};
-
-// One download session, kept for a whole run so that one connection can
-// serve every request.
-class Downloader {
- public:
-  virtual ~Downloader() = default;
-
-  // Blocking GET of `url`; the response body goes to the file at `path`,
-  // decoded when the store compressed it. Succeeds only when the whole body
-  // of a response with a status below 400 was stored. On failure nothing is
-  // left at `path`. The request keeps to the settings' time-out.
-  DownloadResult Download(const std::string& url, const std::string& path) {
-    return DownloadWithin(url, path, kWholeTimeout);
-  }
-
-  // The same within `milliseconds` for the whole request when that is less
-  // than the settings' time-out: a second try has only what the first left.
-  static constexpr long long kWholeTimeout = -1;
-  virtual DownloadResult DownloadWithin(const std::string& url, const std::string& path,
-                                        long long milliseconds) = 0;
-};
 
 class Platform {
  public:
@@ -110,8 +37,9 @@ class Platform {
   // The folder of the plug-in library itself, without a trailing separator.
   virtual std::string PluginFolder() = 0;
 
-  virtual std::unique_ptr<Downloader> OpenDownloader(
-      const DownloadSettings& settings) = 0;
+  // A download session. `waiting` says how its waits learn of a stop.
+  virtual std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings,
+                                                     DownloadWaiting waiting) = 0;
 
   // A message box with no owner, the error icon and an OK button.
   virtual void ShowErrorMessage(std::string_view text) = 0;
@@ -128,6 +56,23 @@ class Platform {
   virtual bool WriteWholeFile(const std::string& path, std::string_view contents) = 0;
   // Appends to the file, creating it when it is missing.
   virtual bool AppendToFile(const std::string& path, std::string_view contents) = 0;
+  // A download's page written to the file at `path`: made or emptied when the
+  // download begins, removed when it fails.
+  virtual std::unique_ptr<PageSink> OpenPageFile(const std::string& path) = 0;
+  // Renames `from` to `to`, replacing a file already there.
+  virtual bool ReplaceFile(const std::string& from, const std::string& to) = 0;
+  // Makes the folder and any missing folder above it; true when it exists.
+  virtual bool CreateFolders(const std::string& path) = 0;
+
+  struct FolderEntry {
+    std::string name;  // without the folder
+    bool is_folder = false;
+    std::uint64_t size = 0;
+    std::chrono::system_clock::time_point modified;
+  };
+  // The entries of a folder, "." and ".." left out; empty when it cannot be
+  // read.
+  virtual std::vector<FolderEntry> ListFolder(const std::string& path) = 0;
 
   // An initialisation-file string, with GetPrivateProfileStringA's rules:
   // the default when the file, section or key is missing; at most 2,047 bytes.
@@ -144,11 +89,17 @@ class Platform {
   // The separator between a folder and a file name in paths.
   virtual char PathSeparator() const = 0;
 
-  // A steady clock in milliseconds, for pauses between requests; its start
-  // means nothing.
-  virtual std::int64_t SteadyMilliseconds() = 0;
-  // Blocks the calling thread for about `milliseconds`.
-  virtual void Sleep(std::int64_t milliseconds) = 0;
+  // A value of the process's environment; empty when it is not set. On
+  // Windows, the C runtime's, which the host may set for the plug-in.
+  virtual std::string EnvironmentValue(const char* name) = 0;
+
+  // A steady clock, for pauses between requests and the time a download
+  // took; its start means nothing. Any thread may read it.
+  virtual std::chrono::milliseconds SteadyNow() = 0;
+  // The calendar time, for dates people read and the age of kept pages.
+  virtual std::chrono::system_clock::time_point WallClock() = 0;
+  // Blocks the calling thread for about `time`.
+  virtual void Sleep(std::chrono::milliseconds time) = 0;
 };
 
 }  // namespace orvel

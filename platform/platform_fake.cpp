@@ -1,25 +1,29 @@
 #include "platform/platform_fake.h"
 
+#include <utility>
+
+#include "platform/download_client.h"
 #include "platform/ini_reader.h"
 
 namespace orvel {
 
 namespace {
 
-class FakeDownloader : public Downloader {
+// The fake store as a transport behind the clients' shared policy.
+class FakeDownloader : public ClientDownloader {
  public:
-  FakeDownloader(FakePlatform& platform, const DownloadSettings& settings)
-      : platform_(platform), settings_(settings) {
+  FakeDownloader(FakePlatform& platform, const DownloadSettings& settings, DownloadWaiting waiting)
+      : ClientDownloader(settings, std::move(waiting)), platform_(platform) {
     ++platform_.open_downloaders;
   }
   ~FakeDownloader() override { --platform_.open_downloaders; }
 
-  DownloadResult DownloadWithin(const std::string& url, const std::string& path,
-                                long long milliseconds) override {
+ private:
+  TransportAnswer Transfer(const std::string& url, PageSink& sink,
+                           std::chrono::milliseconds allowed) override {
     platform_.downloads.push_back(url);
-    platform_.download_starts.push_back(platform_.clock_milliseconds);
-    platform_.time_limits.push_back(
-        milliseconds == kWholeTimeout ? settings_.timeout_seconds * 1000LL : milliseconds);
+    platform_.download_starts.push_back(platform_.clock);
+    platform_.time_limits.push_back(allowed);
     if (platform_.on_download) platform_.on_download(url);
     FakePlatform::StoreAnswer answer;
     auto in_turn = platform_.answers_in_turn.find(url);
@@ -34,34 +38,56 @@ class FakeDownloader : public Downloader {
       answer.failure = DownloadFailure::kHttpStatus;
       answer.status = 404;
     }
-    platform_.clock_milliseconds += answer.milliseconds;
-    DownloadResult result;
+    platform_.clock += answer.duration;
+    TransportAnswer result;
     // As a real client asks while it waits for the store.
     platform_.downloading = url;
-    const bool stop = settings_.stop_requested && settings_.stop_requested();
+    const bool stop = waiting().Watched() && waiting().StopRequested();
     platform_.downloading.clear();
     if (stop) {
-      platform_.files.erase(path);
       result.failure = DownloadFailure::kStopped;
       return result;
     }
-    result.retry_after_seconds = answer.retry_after_seconds;
+    result.retry_after = answer.retry_after;
     if (answer.fails) {
-      platform_.files.erase(path);
-      result.failure = answer.failure;
+      // A status of 400 or more is the shared policy's to judge.
+      if (answer.failure != DownloadFailure::kHttpStatus) result.failure = answer.failure;
       result.status = answer.status;
       return result;
     }
-    platform_.files[path] = answer.body;
-    result.failure = DownloadFailure::kNone;
     result.status = 200;
+    if (!sink.Write(answer.body)) {
+      result.failure = DownloadFailure::kOther;
+      return result;
+    }
     result.bytes = answer.body.size();
     return result;
   }
 
+  FakePlatform& platform_;
+};
+
+// A page kept in the files map.
+class FakePageFile : public PageSink {
+ public:
+  FakePageFile(FakePlatform& platform, std::string path)
+      : platform_(platform), path_(std::move(path)) {}
+
+  bool Begin() override {
+    if (platform_.unwritable_files.count(path_) != 0) return false;
+    platform_.files[path_].clear();
+    return true;
+  }
+  bool Write(std::string_view bytes) override {
+    platform_.files[path_].append(bytes);
+    return true;
+  }
+  bool Finish() override { return platform_.files.count(path_) != 0; }
+  void Discard() override { platform_.files.erase(path_); }
+
  private:
   FakePlatform& platform_;
-  DownloadSettings settings_;
+  std::string path_;
 };
 
 int host_module_token;  // the address handed out as the host module
@@ -82,13 +108,12 @@ void* FakePlatform::FindSymbol(ModuleHandle /*module*/, const char* name) {
 
 void FakePlatform::ReleaseModule(ModuleHandle /*module*/) { --loaded_modules; }
 
-std::unique_ptr<Downloader> FakePlatform::OpenDownloader(const DownloadSettings& settings) {
-  return std::make_unique<FakeDownloader>(*this, settings);
+std::unique_ptr<Downloader> FakePlatform::OpenDownloader(const DownloadSettings& settings,
+                                                         DownloadWaiting waiting) {
+  return std::make_unique<FakeDownloader>(*this, settings, std::move(waiting));
 }
 
-void FakePlatform::ShowErrorMessage(std::string_view text) {
-  error_messages.emplace_back(text);
-}
+void FakePlatform::ShowErrorMessage(std::string_view text) { error_messages.emplace_back(text); }
 
 void FakePlatform::ShowMessage(std::string_view text) { messages.emplace_back(text); }
 
@@ -96,9 +121,11 @@ bool FakePlatform::FileExists(const std::string& path) {
   return files.count(path) != 0 || unreadable_files.count(path) != 0;
 }
 
-bool FakePlatform::RemoveFile(const std::string& path) {
-  return files.erase(path) != 0;
+bool FakePlatform::FolderExists(const std::string& path) {
+  return missing_folders.count(path) == 0 || made_folders.count(path) != 0;
 }
+
+bool FakePlatform::RemoveFile(const std::string& path) { return files.erase(path) != 0; }
 
 bool FakePlatform::ReadWholeFile(const std::string& path, std::string* contents) {
   if (unreadable_files.count(path) != 0) return false;
@@ -120,22 +147,56 @@ bool FakePlatform::AppendToFile(const std::string& path, std::string_view conten
   return true;
 }
 
-std::string FakePlatform::ReadIniString(const std::string& path,
-                                        const std::string& section,
-                                        const std::string& key,
-                                        const std::string& default_value) {
+std::unique_ptr<PageSink> FakePlatform::OpenPageFile(const std::string& path) {
+  return std::make_unique<FakePageFile>(*this, path);
+}
+
+bool FakePlatform::ReplaceFile(const std::string& from, const std::string& to) {
+  auto file = files.find(from);
+  if (file == files.end() || unwritable_files.count(to) != 0) return false;
+  std::string contents = std::move(file->second);
+  files.erase(file);
+  files[to] = std::move(contents);
+  return true;
+}
+
+bool FakePlatform::CreateFolders(const std::string& path) {
+  made_folders.insert(path);
+  return true;
+}
+
+// Files directly inside the folder, all of size and time as held.
+std::vector<Platform::FolderEntry> FakePlatform::ListFolder(const std::string& path) {
+  std::vector<FolderEntry> entries;
+  const std::string prefix = path.ends_with('/') ? path : path + "/";
+  for (const auto& [name, contents] : files) {
+    if (!name.starts_with(prefix) || name.find('/', prefix.size()) != std::string::npos) continue;
+    FolderEntry entry;
+    entry.name = name.substr(prefix.size());
+    entry.size = contents.size();
+    entry.modified = wall_clock;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string FakePlatform::ReadIniString(const std::string& path, const std::string& section,
+                                        const std::string& key, const std::string& default_value) {
   auto file = files.find(path);
   if (file == files.end()) return IniDefaultValue(default_value);
   return ReadIniValue(file->second, section, key, default_value);
 }
 
-void FakePlatform::Sleep(std::int64_t milliseconds) {
-  sleeps.push_back(milliseconds);
-  if (milliseconds > 0) clock_milliseconds += milliseconds;
+std::string FakePlatform::EnvironmentValue(const char* name) {
+  auto value = environment.find(name);
+  return value == environment.end() ? std::string() : value->second;
 }
 
-bool FakePlatform::DeliverPendingMessages() {
-  return pending_stop ? pending_stop() : false;
+void FakePlatform::Sleep(std::chrono::milliseconds time) {
+  sleeps.push_back(time);
+  if (time.count() > 0) clock += time;
 }
+
+bool FakePlatform::DeliverPendingMessages() { return pending_stop ? pending_stop() : false; }
 
 }  // namespace orvel

@@ -1,6 +1,7 @@
 // The platform on Linux and other POSIX systems: dlopen for modules, libcurl
 // for downloads (download_posix.cpp), standard error for message boxes,
 // signals for stop requests.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <limits.h>
@@ -12,12 +13,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/download.h"
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
+#include "platform/system_downloader.h"
 #include "platform/utf8_from_shift_jis.h"
 
 namespace orvel {
@@ -36,6 +40,52 @@ std::string FolderOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+// Only files: a device or other special file at the path stays, as the
+// Windows deletion leaves it.
+bool RemoveRegularFile(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return false;
+  if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) return false;
+  return unlink(path.c_str()) == 0;
+}
+
+// A page written straight to its file, which is made when the download
+// begins, as the host's own download would leave it.
+class PageFile : public PageSink {
+ public:
+  explicit PageFile(std::string path) : path_(std::move(path)) {}
+  ~PageFile() override { Close(); }
+
+  bool Begin() override {
+    Close();
+    file_ = std::fopen(path_.c_str(), "wb");
+    return file_ != nullptr;
+  }
+  bool Write(std::string_view bytes) override {
+    return file_ != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  }
+  bool Finish() override {
+    if (file_ == nullptr) return false;
+    bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+    written = std::fclose(file_) == 0 && written;
+    file_ = nullptr;
+    return written;
+  }
+  void Discard() override {
+    Close();
+    unlink(path_.c_str());
+  }
+
+ private:
+  void Close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+  }
+
+  std::string path_;
+  FILE* file_ = nullptr;
+};
 
 class PosixPlatform : public Platform {
  public:
@@ -72,8 +122,9 @@ class PosixPlatform : public Platform {
     return library.empty() ? ExecutableFolder() : FolderOf(library);
   }
 
-  std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings) override {
-    return OpenSystemDownloader(settings);
+  std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings,
+                                             DownloadWaiting waiting) override {
+    return OpenSystemDownloader(settings, std::move(waiting));
   }
 
   void ShowErrorMessage(std::string_view text) override { Show(text); }
@@ -89,14 +140,7 @@ class PosixPlatform : public Platform {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   }
 
-  // Only files: a device or other special file at the path stays, as the
-  // Windows deletion leaves it.
-  bool RemoveFile(const std::string& path) override {
-    struct stat status;
-    if (lstat(path.c_str(), &status) != 0) return false;
-    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) return false;
-    return unlink(path.c_str()) == 0;
-  }
+  bool RemoveFile(const std::string& path) override { return RemoveRegularFile(path); }
 
   bool ReadWholeFile(const std::string& path, std::string* contents) override {
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -134,6 +178,44 @@ class PosixPlatform : public Platform {
     return written;
   }
 
+  std::unique_ptr<PageSink> OpenPageFile(const std::string& path) override {
+    return std::make_unique<PageFile>(path);
+  }
+
+  bool ReplaceFile(const std::string& from, const std::string& to) override {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool CreateFolders(const std::string& path) override {
+    if (path.empty()) return false;
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+      const std::string folder = path.substr(0, slash);
+      if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
+      if (slash == std::string::npos) break;
+    }
+    return FolderExists(path);
+  }
+
+  std::vector<FolderEntry> ListFolder(const std::string& path) override {
+    std::vector<FolderEntry> entries;
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr) return entries;
+    while (const struct dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat status;
+      if (stat((path + "/" + name).c_str(), &status) != 0) continue;
+      FolderEntry listed;
+      listed.name = name;
+      listed.is_folder = S_ISDIR(status.st_mode);
+      listed.size = static_cast<std::uint64_t>(status.st_size);
+      listed.modified = std::chrono::system_clock::from_time_t(status.st_mtime);
+      entries.push_back(std::move(listed));
+    }
+    closedir(folder);
+    return entries;
+  }
+
   std::string ReadIniString(const std::string& path, const std::string& section,
                             const std::string& key,
                             const std::string& default_value) override {
@@ -158,14 +240,25 @@ class PosixPlatform : public Platform {
 
   char PathSeparator() const override { return '/'; }
 
-  std::int64_t SteadyMilliseconds() override {
+  std::string EnvironmentValue(const char* name) override {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+  }
+
+  std::chrono::milliseconds SteadyNow() override {
     struct timespec now = {0, 0};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return std::chrono::milliseconds(static_cast<std::int64_t>(now.tv_sec) * 1000 +
+                                     now.tv_nsec / 1000000);
+  }
+
+  std::chrono::system_clock::time_point WallClock() override {
+    return std::chrono::system_clock::now();
   }
 
   // Woken early by a signal, it sleeps on for the time left.
-  void Sleep(std::int64_t milliseconds) override {
+  void Sleep(std::chrono::milliseconds time) override {
+    const std::int64_t milliseconds = time.count();
     if (milliseconds <= 0) return;
     struct timespec left = {static_cast<time_t>(milliseconds / 1000),
                             static_cast<long>(milliseconds % 1000) * 1000000};

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/download.h"
 #include "platform/file_windows.h"
 #include "platform/platform.h"
+#include "platform/system_downloader.h"
 #include "platform/utf8_from_shift_jis.h"
 #include "text/text.h"
 
@@ -82,6 +84,51 @@ bool LogInsteadOfShowing(std::string_view text) {
   return true;
 }
 
+// A page written straight to its file, which is made when the download
+// begins, as the host's own download would leave it.
+class PageFile : public PageSink {
+ public:
+  explicit PageFile(std::string path) : path_(std::move(path)) {}
+  ~PageFile() override { Close(); }
+
+  bool Begin() override {
+    Close();
+    file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file_ != INVALID_HANDLE_VALUE;
+  }
+  bool Write(std::string_view bytes) override {
+    return file_ != INVALID_HANDLE_VALUE && WriteAll(file_, bytes);
+  }
+  bool Finish() override {
+    if (file_ == INVALID_HANDLE_VALUE) return false;
+    const bool closed = CloseHandle(file_) != 0;
+    file_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+  void Discard() override {
+    Close();
+    DeleteFileA(path_.c_str());
+  }
+
+ private:
+  void Close() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
+
+  std::string path_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// The calendar time of a file time.
+std::chrono::system_clock::time_point TimeOf(const FILETIME& time) {
+  // 100-nanosecond steps since 1601, of which 11644473600 seconds before 1970.
+  const ULONGLONG steps = (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  const long long seconds = static_cast<long long>(steps / 10000000ULL) - 11644473600LL;
+  return std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+}
+
 class WindowsPlatform : public Platform {
  public:
   ModuleHandle LoadModule(const std::string& path) override {
@@ -103,8 +150,9 @@ class WindowsPlatform : public Platform {
     return FolderOf(ModuleFileName(reinterpret_cast<HMODULE>(&__ImageBase)));
   }
 
-  std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings) override {
-    return OpenSystemDownloader(settings);
+  std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings,
+                                             DownloadWaiting waiting) override {
+    return OpenSystemDownloader(settings, std::move(waiting));
   }
 
   void ShowErrorMessage(std::string_view text) override {
@@ -171,6 +219,52 @@ class WindowsPlatform : public Platform {
     return written;
   }
 
+  std::unique_ptr<PageSink> OpenPageFile(const std::string& path) override {
+    return std::make_unique<PageFile>(path);
+  }
+
+  // MoveFileExA, not the C runtime's rename, which fails when `to` exists.
+  bool ReplaceFile(const std::string& from, const std::string& to) override {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+
+  // Each folder on the way, at every separator that is not the second byte
+  // of a double-byte character.
+  bool CreateFolders(const std::string& path) override {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const unsigned char byte = static_cast<unsigned char>(path[i]);
+      if (IsLeadByte(byte)) {
+        ++i;
+      } else if ((byte == '\\' || byte == '/') && i > 0 && path[i - 1] != ':') {
+        CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+      }
+    }
+    CreateDirectoryA(path.c_str(), nullptr);
+    return FolderExists(path);
+  }
+
+  std::vector<FolderEntry> ListFolder(const std::string& path) override {
+    std::vector<FolderEntry> entries;
+    std::string pattern = path;
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      FolderEntry entry;
+      entry.name = name;
+      entry.is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      entry.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+      entry.modified = TimeOf(found.ftLastWriteTime);
+      entries.push_back(std::move(entry));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return entries;
+  }
+
   std::string ReadIniString(const std::string& path, const std::string& section,
                             const std::string& key,
                             const std::string& default_value) override {
@@ -199,13 +293,25 @@ class WindowsPlatform : public Platform {
 
   char PathSeparator() const override { return '\\'; }
 
-  std::int64_t SteadyMilliseconds() override {
-    return static_cast<std::int64_t>(GetTickCount64());
+  // msvcrt's environment, which korvane.exe sets with _putenv_s.
+  std::string EnvironmentValue(const char* name) override {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
   }
 
-  void Sleep(std::int64_t milliseconds) override {
-    if (milliseconds <= 0) return;
-    ::Sleep(static_cast<DWORD>(std::min<std::int64_t>(milliseconds, INFINITE - 1)));
+  std::chrono::milliseconds SteadyNow() override {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(GetTickCount64()));
+  }
+
+  std::chrono::system_clock::time_point WallClock() override {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return TimeOf(now);
+  }
+
+  void Sleep(std::chrono::milliseconds time) override {
+    if (time.count() <= 0) return;
+    ::Sleep(static_cast<DWORD>(std::min<std::int64_t>(time.count(), INFINITE - 1)));
   }
 };
 

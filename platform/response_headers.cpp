@@ -8,8 +8,8 @@ namespace orvel {
 
 namespace {
 
-// More than anyone waits for; it keeps the number within a 32-bit long.
-constexpr long kLongestRetryAfter = 1000000;
+// More than anyone waits for.
+constexpr std::chrono::seconds kLongestRetryAfter{1000000};
 
 std::string_view Trimmed(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -27,16 +27,16 @@ bool NameIs(std::string_view name, std::string_view wanted) {
 
 }  // namespace
 
-long RetryAfterSeconds(std::string_view value) {
+std::optional<std::chrono::seconds> RetryAfter(std::string_view value) {
   value = Trimmed(value);
   if (value.empty() ||
       !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return -1;
+    return std::nullopt;
   }
   long long seconds = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
   if (error == std::errc::result_out_of_range) return kLongestRetryAfter;
-  return static_cast<long>(std::min<long long>(seconds, kLongestRetryAfter));
+  return std::chrono::seconds(std::min<long long>(seconds, kLongestRetryAfter.count()));
 }
 
 void ResponseHeaders::AddLine(std::string_view line) {
@@ -65,7 +65,7 @@ void ResponseHeaders::AddLine(std::string_view line) {
   } else if (NameIs(name, "location")) {
     has_location = !value.empty();
   } else if (NameIs(name, "retry-after")) {
-    retry_after_seconds = RetryAfterSeconds(value);
+    retry_after = RetryAfter(value);
   }
 }
 

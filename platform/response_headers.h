@@ -3,18 +3,20 @@
 #ifndef ORVEL_PLATFORM_RESPONSE_HEADERS_H_
 #define ORVEL_PLATFORM_RESPONSE_HEADERS_H_
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvel {
 
-// Retry-After's number of seconds; -1 for a date or anything else.
-long RetryAfterSeconds(std::string_view value);
+// Retry-After's number of seconds; none for a date or anything else.
+std::optional<std::chrono::seconds> RetryAfter(std::string_view value);
 
 struct ResponseHeaders {
   int status = 0;                 // from the status line
   std::string content_encoding;   // empty when none was sent
-  long retry_after_seconds = -1;  // -1 when none was sent, or a date
+  std::optional<std::chrono::seconds> retry_after;  // none sent, or a date
   bool has_location = false;      // a redirect to follow, when the status is 3xx
 
   // Whether the body of this answer is the page, not an error page or the

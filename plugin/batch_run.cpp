@@ -1,12 +1,12 @@
 #include "plugin/batch_run.h"
 
-#include <chrono>
 #include <exception>
 #include <memory>
-#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "Wait/wait_window.h"
 #include "common/host_services.h"
 #include "common/output_line.h"
 #include "common/run_error.h"
@@ -17,8 +17,8 @@
 #include "plugin/code_record.h"
 #include "plugin/identity.h"
 #include "plugin/outcome_log.h"
+#include "plugin/pacing_gate.h"
 #include "plugin/polite_downloader.h"
-#include "Wait/wait_window.h"
 
 namespace orvel {
 
@@ -33,150 +33,139 @@ bool IsFollowableLink(std::string_view link) {
   return link.starts_with("http://") || link.starts_with("https://");
 }
 
-long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now() - start)
-      .count();
+// What failed, and what saving the lines after it said when that failed too.
+std::string UnexpectedErrorText(const std::string& what, const std::string& save_note) {
+  if (save_note.empty() || save_note == what) return what;
+  return what + "\r\n" + save_note;
 }
 
+// One run of DownlaodFunc once its arguments passed: the code list split,
+// the host bound, every code looked up in list order, and the one way out.
 class BatchRun {
  public:
-  BatchRun(Platform& platform, const StoreSettings& settings, std::string output_path)
+  BatchRun(Platform& platform, const PluginSettings& settings, std::string output_path)
       : platform_(platform),
         settings_(settings),
         output_path_(std::move(output_path)),
         paths_{WorkFolderText(), WorkFolderText() + "Temp.html",
                platform.ExecutableFolder() + platform.PathSeparator() + "Setting.ini",
                CoverMarker(settings.image_host)},
-        log_(platform, OutcomeLogSetting(platform), WorkFolderText()) {}
+        log_(platform, settings.log_file, WorkFolderText()),
+        gate_(platform, settings.policy.min_interval) {}
 
-  // Splits the list, binds the host and runs every code; the lines are saved
-  // at the end, also after a stop.
-  void Run(std::string_view code_list) {
-    codes_ = SplitLines(code_list);
-    outcomes_.resize(codes_.size());
-    for (std::size_t i = 0; i < codes_.size(); ++i) outcomes_[i].entry = codes_[i];
-    log_.BeginRun({LocalDateAndTime(), std::string(kPluginVersion), settings_.store_host,
-                   codes_.size()});
-    if (!BindHost(platform_)) {
-      for (CodeOutcome& outcome : outcomes_) outcome.outcome = Outcome::kNotReachedError;
-      return;
-    }
-    CreateWaitWindow(platform_, ProgressWindowSetting(platform_));
-    DownloadSettings download = settings_.download;
-    download.stop_requested = [this] { return StopRequestedDuringDownload(platform_); };
-    downloader_ = std::make_unique<PoliteDownloader>(platform_.OpenDownloader(download),
-                                                     platform_, settings_.policy,
-                                                     download.timeout_seconds,
-                                                     download.stop_requested);
-    const int count = static_cast<int>(codes_.size());
-    for (int i = 1; i <= count; ++i) {
-      PerCodeStep(platform_, i, count);
-      if (StopRequested()) break;
-      current_ = i - 1;
-      CodeOutcome& outcome = outcomes_[*current_];
-      outcome.outcome = Outcome::kRunError;  // until the code ends
-      std::optional<Text> line =
-          LookUpRecord(platform_, paths_, outcome.entry, [&](const Text& code) {
-            return FetchItemPage(code, &codes_[i - 1]);
-          });
-      if (line) {
-        collected_.push_back(std::move(*line));
-        outcome.outcome = Outcome::kLineWritten;
-        ++tally_.item_pages_parsed;
-      } else if (outcome.outcome == Outcome::kRunError) {
-        outcome.outcome = Outcome::kNotItemPage;
-      }
-      log_.Add(i, outcome);
-      logged_ = i;
-      current_.reset();
-    }
-    SaveCollectedLines();
-  }
-
-  // What the run holds goes, on every way out.
-  void Release() {
-    HideWaitWindow();
-    downloader_.reset();
-    ReleaseHost(platform_);
-    codes_.clear();
-    FreeAuthDB();
-  }
-
-  // After an unexpected error: keeps what was collected when it can.
-  void SaveAfterError(std::string* note) {
+  // Looks every code up, then ends the run: the lines collected so far are
+  // saved (also after a stop or an error, but not when the host could not be
+  // bound), what the run holds is released, the log is finished, and an
+  // error is shown last. Never throws.
+  void Run(std::string_view code_list) noexcept {
+    std::optional<std::string> error;
+    bool bound = false;
     try {
-      SaveCollectedLines();
-    } catch (const std::exception& error) {
-      *note = error.what();
-    }
-  }
-
-  // The codes that were not logged yet, and the warning when the store's
-  // pages lost their markers. After an error the code that was running and
-  // every later one are marked so.
-  // The lines of a run that an error ended were lost or cut short, though
-  // each code's own outcome stands: the log ends with the error.
-  void FinishLog(const std::string& error = std::string()) noexcept {
-    try {
-      for (std::size_t i = logged_; i < outcomes_.size(); ++i) {
-        if (!error.empty()) {
-          outcomes_[i].outcome = (current_ && *current_ == i) ? Outcome::kRunError
-                                                              : Outcome::kNotReachedError;
-        }
-        log_.Add(i + 1, outcomes_[i]);
-      }
-      log_.EndRun(tally_, error);
+      bound = LookUpEveryCode(code_list);
+    } catch (const std::exception& exception) {
+      bound = true;
+      error = exception.what();
     } catch (...) {
-      // The log never changes the run.
+      bound = true;
+      error = "?";
     }
+    End(bound, error);
   }
 
  private:
-  void SaveCollectedLines() {
-    if (!SaveOutputFile(platform_, output_path_, collected_)) {
-      ThrowUnwritable(output_path_);
+  // False when the host could not be bound; nothing was looked up then.
+  bool LookUpEveryCode(std::string_view code_list) {
+    for (Text& entry : SplitLines(code_list)) {
+      CodeOutcome outcome;
+      outcome.entry = std::move(entry);
+      outcomes_.push_back(std::move(outcome));
     }
+    log_.BeginRun({LocalDateAndTime(platform_.WallClock()), std::string(kPluginVersion),
+                   settings_.store_host, outcomes_.size()});
+    if (!BindHost(platform_)) {
+      for (CodeOutcome& outcome : outcomes_) outcome.outcome = Outcome::kNotReachedError;
+      return false;
+    }
+    CreateWaitWindow(platform_, settings_.show_window);
+    OpenDownloader();
+    const int count = static_cast<int>(outcomes_.size());
+    for (int number = 1; number <= count; ++number) {
+      PerCodeStep(platform_, number, count);
+      if (StopRequested()) break;
+      LookUpCode(static_cast<std::size_t>(number - 1));
+    }
+    return true;
   }
 
-  // The host's form of the code replaces the entry in the code list and is
-  // what the store is asked for.
-  std::optional<Text> FetchItemPage(const Text& code, Text* entry) {
-    CodeOutcome& outcome = outcomes_[*current_];
-    const bool empty_entry = entry->empty();
-    *entry = ISBNChkFunc(code);
-    outcome.code_sent = *entry;
-    if (entry->empty()) {
-      outcome.outcome = empty_entry ? Outcome::kEmptyEntry : Outcome::kCheckGaveNothing;
+  // One session for the whole run, whose waits deliver the host thread's
+  // window messages and take a stop requested among them.
+  void OpenDownloader() {
+    DownloadWaiting waiting{&cancel_, [this] {
+                              if (StopRequestedDuringDownload(platform_)) cancel_.Cancel();
+                            }};
+    downloader_ = std::make_unique<PoliteDownloader>(
+        platform_.OpenDownloader(settings_.download, waiting), platform_, settings_.policy.retries,
+        settings_.download.timeout, gate_, waiting);
+  }
+
+  // The code's record from its entry to its line, which is collected; the
+  // outcome says where it ended.
+  void LookUpCode(std::size_t index) {
+    running_ = index;
+    CodeOutcome& outcome = outcomes_[index];
+    std::optional<Outcome> ended_early;  // set by the step that ended the code
+    std::optional<Text> line =
+        LookUpRecord(platform_, paths_, outcome.entry,
+                     [&](const Text& code) { return FetchItemPage(code, outcome, &ended_early); });
+    if (line) {
+      collected_.push_back(std::move(*line));
+      outcome.outcome = Outcome::kLineWritten;
+      ++tally_.item_pages_parsed;
+    } else {
+      outcome.outcome = ended_early.value_or(Outcome::kNotItemPage);
+    }
+    log_.Add(index + 1, outcome);
+    logged_ = index + 1;
+    running_.reset();
+  }
+
+  // Brings the item page of `code` into the scratch file: the host's form of
+  // the code, its search page, the first result's link and the page there.
+  // Answers the link, or nothing when the code ends before its item page;
+  // `ended_early` then says why, as it does when the item page's download
+  // failed (the parser finds no page then).
+  std::optional<Text> FetchItemPage(const Text& code, CodeOutcome& outcome,
+                                    std::optional<Outcome>* ended_early) {
+    outcome.code_sent = ISBNChkFunc(code);
+    if (outcome.code_sent.empty()) {
+      *ended_early = outcome.entry.empty() ? Outcome::kEmptyEntry : Outcome::kCheckGaveNothing;
       return std::nullopt;
     }
-    outcome.search = DownloadToScratch(SearchUrl(settings_.store_host, *entry));
+    outcome.search = DownloadToScratch(SearchUrl(settings_.store_host, outcome.code_sent));
     if (!outcome.search->result.ok()) {
-      outcome.outcome = outcome.search->result.failure == DownloadFailure::kStopped
-                            ? Outcome::kStopped
-                            : Outcome::kSearchDownloadFailed;
+      *ended_early = FailedDownload(outcome.search->result, Outcome::kSearchDownloadFailed);
       return std::nullopt;
     }
-    ++tally_.result_pages;
-    ResultLink result = ResultLinkOfScratchFile();
-    if (result.line_found) ++tally_.result_pages_with_marker;
+    const ResultLink result = ResultLinkOfScratchFile();
     if (!IsFollowableLink(result.link)) {
-      outcome.outcome = !result.line_found    ? Outcome::kNoResultLine
-                        : result.link.empty() ? Outcome::kResultLineWithoutLink
-                                              : Outcome::kLinkNotFollowed;
+      *ended_early = !result.line_found    ? Outcome::kNoResultLine
+                     : result.link.empty() ? Outcome::kResultLineWithoutLink
+                                           : Outcome::kLinkNotFollowed;
       return std::nullopt;
     }
     outcome.item = DownloadToScratch(result.link);
     if (!outcome.item->result.ok()) {
-      outcome.outcome = outcome.item->result.failure == DownloadFailure::kStopped
-                            ? Outcome::kStopped
-                            : Outcome::kItemDownloadFailed;
-      // The parser finds no page and ends the code; the link is stored first,
-      // as it would be for a page that parsed.
-      return result.link;
+      *ended_early = FailedDownload(outcome.item->result, Outcome::kItemDownloadFailed);
+    } else {
+      ++tally_.item_pages;
     }
-    ++tally_.item_pages;
+    // The link is stored whether the page came or not, as for a page that
+    // parsed.
     return result.link;
+  }
+
+  static Outcome FailedDownload(const DownloadResult& result, Outcome failed) {
+    return result.failure == DownloadFailure::kStopped ? Outcome::kStopped : failed;
   }
 
   // The scratch file goes first, so that a failed download never leaves an
@@ -185,9 +174,10 @@ class BatchRun {
   // again shows one message at most, for its last try.
   DownloadRecord DownloadToScratch(const std::string& url) {
     platform_.RemoveFile(paths_.scratch_path);
-    const auto started = std::chrono::steady_clock::now();
-    DownloadRecord record{url, downloader_->Download(url, paths_.scratch_path), 0};
-    record.milliseconds = MillisecondsSince(started);
+    const std::unique_ptr<PageSink> scratch = platform_.OpenPageFile(paths_.scratch_path);
+    const std::chrono::milliseconds started = platform_.SteadyNow();
+    DownloadRecord record{url, downloader_->Download(url, *scratch)};
+    record.duration = platform_.SteadyNow() - started;
     if (!record.result.ok() && record.result.failure != DownloadFailure::kStopped) {
       platform_.ShowMessage("ダウンロード失敗"_sj);
     }
@@ -196,38 +186,125 @@ class BatchRun {
 
   // The first result in the scratch file; none when there is no file.
   ResultLink ResultLinkOfScratchFile() {
-    if (!platform_.FileExists(paths_.scratch_path)) return ResultLink();
+    ++tally_.result_pages;
+    ResultLink result;
     std::string page;
-    if (!platform_.ReadWholeFile(paths_.scratch_path, &page)) return ResultLink();
-    return FindResultLink(page);
+    if (platform_.FileExists(paths_.scratch_path) &&
+        platform_.ReadWholeFile(paths_.scratch_path, &page)) {
+      result = FindResultLink(page);
+    }
+    if (result.line_found) ++tally_.result_pages_with_marker;
+    return result;
+  }
+
+  // The one way out of a run.
+  void End(bool save, const std::optional<std::string>& error) noexcept {
+    const std::string save_note = save ? SaveCollectedLines() : std::string();
+    Release();
+    std::optional<std::string> shown;
+    if (error) {
+      shown = UnexpectedErrorText(*error, save_note);
+    } else if (!save_note.empty()) {
+      shown = save_note;
+    }
+    FinishLog(shown);
+    if (shown) ShowUnexpectedError(*shown);
+  }
+
+  // Empty when the lines were saved; else what went wrong.
+  std::string SaveCollectedLines() noexcept {
+    try {
+      if (!SaveOutputFile(platform_, output_path_, collected_)) ThrowUnwritable(output_path_);
+      return std::string();
+    } catch (const std::exception& error) {
+      return error.what();
+    } catch (...) {
+      return "?";
+    }
+  }
+
+  // What the run holds goes, on every way out.
+  void Release() noexcept {
+    try {
+      HideWaitWindow();
+      cancel_.Cancel();
+      downloader_.reset();
+      ReleaseHost(platform_);
+      FreeAuthDB();
+    } catch (...) {
+    }
+  }
+
+  // The codes that were not logged yet, and the warning when the store's
+  // pages lost their markers. After an error the code that was running and
+  // every later one are marked so, though each earlier code's own outcome
+  // stands: the log ends with the error.
+  void FinishLog(const std::optional<std::string>& error) noexcept {
+    try {
+      for (std::size_t i = logged_; i < outcomes_.size(); ++i) {
+        if (error) {
+          outcomes_[i].outcome = running_ == i ? Outcome::kRunError : Outcome::kNotReachedError;
+        }
+        log_.Add(i + 1, outcomes_[i]);
+      }
+      log_.EndRun(tally_, error.value_or(std::string()));
+    } catch (...) {
+      // The log never changes the run.
+    }
+  }
+
+  void ShowUnexpectedError(const std::string& text) noexcept {
+    try {
+      platform_.ShowMessage(std::string("処理中にエラーが発生しました"_sj) + "\r\n" + text);
+    } catch (...) {
+    }
   }
 
   Platform& platform_;
-  const StoreSettings& settings_;
+  const PluginSettings& settings_;
   const std::string output_path_;
   const RecordPaths paths_;
   OutcomeLog log_;
-  std::unique_ptr<Downloader> downloader_;
-  TextList codes_;
+  PacingGate gate_;
+  CancelToken cancel_;
+  std::unique_ptr<PoliteDownloader> downloader_;
   TextList collected_;
   std::vector<CodeOutcome> outcomes_;
-  std::optional<std::size_t> current_;  // the code being looked up
+  std::optional<std::size_t> running_;  // the code being looked up
   std::size_t logged_ = 0;              // codes 1 to this one are in the log
   PageTally tally_;
 };
 
 bool IsEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
-// What failed, and what saving the lines after it said when that failed too.
-std::string UnexpectedErrorText(const std::string& what, const std::string& save_note) {
-  if (save_note.empty() || save_note == what) return what;
-  return what + "\r\n" + save_note;
-}
-
-void ShowUnexpectedError(Platform& platform, const std::string& what,
-                         const std::string& save_note) {
-  platform.ShowMessage(std::string("処理中にエラーが発生しました"_sj) + "\r\n" +
-                       UnexpectedErrorText(what, save_note));
+// The checks before a run, which end it with no output file and a message.
+// False when the run must not go on.
+bool RunMayStart(Platform& platform, const char* work_folder, const char* output_path,
+                 const char* code_list) {
+  WorkFolderText() = work_folder == nullptr ? "" : work_folder;
+  if (IsEmpty(output_path)) {
+    platform.ShowMessage("出力ファイルが指定されていません"_sj);
+    return false;
+  }
+  if (platform.FileExists(output_path)) platform.RemoveFile(output_path);
+  if (IsEmpty(work_folder)) {
+    platform.ShowMessage("作業フォルダが指定されていません"_sj);
+    return false;
+  }
+  if (IsEmpty(code_list)) {
+    platform.ShowMessage("検索するISBNを取得できませんでした"_sj);
+    return false;
+  }
+  // Looking codes up only to lose the lines at the end helps nobody: a
+  // missing work folder or an output that cannot be written ends the run
+  // before the first code.
+  if (!platform.FolderExists(work_folder)) {
+    platform.ShowMessage(std::string("作業フォルダがありません"_sj) + "\r\n" + work_folder);
+    return false;
+  }
+  if (!platform.WriteWholeFile(output_path, "")) ThrowUnwritable(output_path);
+  platform.RemoveFile(output_path);
+  return true;
 }
 
 }  // namespace
@@ -238,8 +315,8 @@ std::string SearchUrl(const std::string& store_host, std::string_view code) {
   for (char character : code) {
     unsigned char byte = static_cast<unsigned char>(character);
     bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                      (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                      byte == '_' || byte == '~';
+                      (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                      byte == '~';
     if (unreserved) {
       url.push_back(character);
     } else {
@@ -251,62 +328,21 @@ std::string SearchUrl(const std::string& store_host, std::string_view code) {
   return url;
 }
 
-void RunBatch(Platform& platform, const StoreSettings& settings,
-              const char* work_folder, const char* output_path,
-              const char* code_list) {
-  try {
-    ClearStopRequest();
-    WorkFolderText() = work_folder == nullptr ? "" : work_folder;
-    if (IsEmpty(output_path)) {
-      platform.ShowMessage("出力ファイルが指定されていません"_sj);
-      return;
-    }
-    if (platform.FileExists(output_path)) platform.RemoveFile(output_path);
-    if (IsEmpty(work_folder)) {
-      platform.ShowMessage("作業フォルダが指定されていません"_sj);
-      return;
-    }
-    if (IsEmpty(code_list)) {
-      platform.ShowMessage("検索するISBNを取得できませんでした"_sj);
-      return;
-    }
-    // Looking codes up only to lose the lines at the end helps nobody: a
-    // missing work folder or an output that cannot be written ends the run
-    // before the first code.
-    if (!platform.FolderExists(work_folder)) {
-      platform.ShowMessage(std::string("作業フォルダがありません"_sj) + "\r\n" + work_folder);
-      return;
-    }
-    if (!platform.WriteWholeFile(output_path, "")) ThrowUnwritable(output_path);
-    platform.RemoveFile(output_path);
-  } catch (const std::exception& error) {
-    ShowUnexpectedError(platform, error.what(), "");
-    return;
-  }
-
+void RunBatch(Platform& platform, const PluginSettings& settings, const char* work_folder,
+              const char* output_path, const char* code_list) {
   std::unique_ptr<BatchRun> run;
   try {
+    ClearStopRequest();
+    if (!RunMayStart(platform, work_folder, output_path, code_list)) return;
     run = std::make_unique<BatchRun>(platform, settings, output_path);
-    run->Run(code_list);
-    run->Release();
-    run->FinishLog();
   } catch (const std::exception& error) {
-    std::string save_note;
-    if (run != nullptr) {
-      run->SaveAfterError(&save_note);
-      run->Release();
-      run->FinishLog(UnexpectedErrorText(error.what(), save_note));
-    }
-    ShowUnexpectedError(platform, error.what(), save_note);
+    platform.ShowMessage(std::string("処理中にエラーが発生しました"_sj) + "\r\n" + error.what());
+    return;
   } catch (...) {
-    std::string save_note;
-    if (run != nullptr) {
-      run->SaveAfterError(&save_note);
-      run->Release();
-      run->FinishLog(UnexpectedErrorText("?", save_note));
-    }
-    ShowUnexpectedError(platform, "?", save_note);
+    platform.ShowMessage(std::string("処理中にエラーが発生しました"_sj) + "\r\n?");
+    return;
   }
+  run->Run(code_list);
 }
 
 }  // namespace orvel

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "plugin/store_settings.h"
+#include "plugin/plugin_settings.h"
 #include "text/text.h"
 
 namespace orvel {
@@ -14,9 +14,8 @@ class Platform;
 
 // The run behind DownlaodFunc. Each argument may be null. Never throws:
 // unexpected errors end the run with the collected lines saved and a message.
-void RunBatch(Platform& platform, const StoreSettings& settings,
-              const char* work_folder, const char* output_path,
-              const char* code_list);
+void RunBatch(Platform& platform, const PluginSettings& settings, const char* work_folder,
+              const char* output_path, const char* code_list);
 
 // "https://" + store host + "/search?sitem=" + the code, with every byte
 // other than ASCII letters, digits and "-._~" percent-encoded.

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "common/outcome_log_format.h"
+
 namespace orvel {
 
 std::string_view OutcomeWords(Outcome outcome) {
   switch (outcome) {
     case Outcome::kLineWritten:
-      return "line written";
+      return outcome_log::kLineWritten;
     case Outcome::kEmptyEntry:
       return "empty entry";
     case Outcome::kCheckGaveNothing:

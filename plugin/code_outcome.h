@@ -4,11 +4,12 @@
 #ifndef ORVEL_PLUGIN_CODE_OUTCOME_H_
 #define ORVEL_PLUGIN_CODE_OUTCOME_H_
 
+#include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/platform.h"
+#include "platform/download.h"
 #include "text/text.h"
 
 namespace orvel {
@@ -40,7 +41,7 @@ std::string DownloadFailureWords(const DownloadResult& result);
 struct DownloadRecord {
   std::string url;
   DownloadResult result;
-  long long milliseconds = 0;
+  std::chrono::milliseconds duration{0};
 };
 
 struct CodeOutcome {

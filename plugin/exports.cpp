@@ -47,7 +47,7 @@ void ORVEL_STDCALL funcGetInfo(std::int32_t /*unused*/, char* name, char* descri
   int limit = static_cast<int>(static_cast<std::uint32_t>(size) & 0xFFFF) - 1;
   try {
     orvel::PluginIdentity identity =
-        orvel::IdentityOf(orvel::LoadStoreSettings(orvel::Platform::Default()));
+        orvel::IdentityOf(orvel::LoadPluginSettings(orvel::Platform::Default()));
     CopyCut(name, identity.entry_name, limit);
     CopyCut(description, identity.description, limit);
     CopyCut(credits, identity.credits, limit);
@@ -65,7 +65,7 @@ void ORVEL_STDCALL DownlaodFunc(const char* work_folder, const char* output_path
   FloatingPointExceptionsMasked masked;
   try {
     orvel::Platform& platform = orvel::Platform::Default();
-    orvel::RunBatch(platform, orvel::LoadStoreSettings(platform), work_folder,
+    orvel::RunBatch(platform, orvel::LoadPluginSettings(platform), work_folder,
                     output_path, code_list);
   } catch (...) {
     // RunBatch reports its own errors; this only keeps the host alive.

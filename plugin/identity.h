@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/store_settings.h"
+#include "plugin/plugin_settings.h"
 #include "text/text.h"
 
 namespace orvel {
@@ -19,7 +19,7 @@ struct PluginIdentity {
   std::string kind;
 };
 
-inline PluginIdentity IdentityOf(const StoreSettings& settings) {
+inline PluginIdentity IdentityOf(const PluginSettings& settings) {
   return PluginIdentity{
       "DownlaodFunc",
       std::string("ISBN/JAN検索 "_sj) + settings.store_host,

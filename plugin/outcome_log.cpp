@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "common/outcome_log_format.h"
 #include "main/parse_item_page.h"
 #include "main/result_page.h"
 #include "platform/platform.h"
@@ -11,17 +12,14 @@ namespace orvel {
 
 namespace {
 
+namespace log = outcome_log;
+
 // Pages of a kind that must all have lacked their marker before the log
 // says that the store changed its pages: fewer may be a few odd codes.
 constexpr int kDriftPageCount = 5;
 
-// A byte-order mark starts a new log: without it a spreadsheet and older
-// Notepads read the file in the system's code page and garble the Japanese
-// texts.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // A cell never holds the log's own separators.
-std::string Cell(std::string_view shift_jis) {
+std::string CellText(std::string_view shift_jis) {
   std::string cell = Utf8FromShiftJis(shift_jis);
   for (char& byte : cell) {
     if (byte == '\t' || byte == '\r' || byte == '\n') byte = ' ';
@@ -29,45 +27,110 @@ std::string Cell(std::string_view shift_jis) {
   return cell;
 }
 
-void AppendDownload(std::string* line, const std::optional<DownloadRecord>& download) {
-  if (!download) {
-    line->append("\t\t\t\t\t");
-    return;
+// The cells of a download's columns, empty when the code made no such
+// download.
+using DownloadOfCode = std::optional<DownloadRecord> CodeOutcome::*;
+
+template <DownloadOfCode kDownload>
+struct DownloadCells {
+  static std::string Url(std::size_t, const CodeOutcome& code) {
+    const auto& download = code.*kDownload;
+    return download ? CellText(download->url) : std::string();
   }
-  const DownloadResult& result = download->result;
-  *line += "\t" + Cell(download->url);
-  *line += "\t" + (result.status > 0 ? std::to_string(result.status) : std::string());
-  *line += "\t" + std::to_string(result.bytes);
-  *line += "\t" + std::to_string(download->milliseconds);
-  *line += "\t" + DownloadFailureWords(result);
-}
+  static std::string Status(std::size_t, const CodeOutcome& code) {
+    const auto& download = code.*kDownload;
+    return download && download->result.status > 0 ? std::to_string(download->result.status)
+                                                   : std::string();
+  }
+  static std::string Bytes(std::size_t, const CodeOutcome& code) {
+    const auto& download = code.*kDownload;
+    return download ? std::to_string(download->result.bytes) : std::string();
+  }
+  static std::string Milliseconds(std::size_t, const CodeOutcome& code) {
+    const auto& download = code.*kDownload;
+    return download ? std::to_string(download->duration.count()) : std::string();
+  }
+  static std::string Failure(std::size_t, const CodeOutcome& code) {
+    const auto& download = code.*kDownload;
+    return download ? DownloadFailureWords(download->result) : std::string();
+  }
+};
+using Search = DownloadCells<&CodeOutcome::search>;
+using Item = DownloadCells<&CodeOutcome::item>;
+
+// The log's columns in order: each one's name, and how a code gives its
+// cell. Adding a column is adding a row; readers find cells by name.
+struct LogColumn {
+  std::string_view name;
+  std::string (*cell)(std::size_t number, const CodeOutcome& code);
+};
+constexpr LogColumn kColumns[] = {
+    {log::kNumber, [](std::size_t number, const CodeOutcome&) { return std::to_string(number); }},
+    {log::kEntry, [](std::size_t, const CodeOutcome& code) { return CellText(code.entry); }},
+    {log::kCodeSent, [](std::size_t, const CodeOutcome& code) { return CellText(code.code_sent); }},
+    {log::kOutcome,
+     [](std::size_t, const CodeOutcome& code) { return std::string(OutcomeWords(code.outcome)); }},
+    {log::kSearchUrl, Search::Url},
+    {log::kSearchStatus, Search::Status},
+    {log::kSearchBytes, Search::Bytes},
+    {log::kSearchMilliseconds, Search::Milliseconds},
+    {log::kSearchFailure, Search::Failure},
+    {log::kItemUrl, Item::Url},
+    {log::kItemStatus, Item::Status},
+    {log::kItemBytes, Item::Bytes},
+    {log::kItemMilliseconds, Item::Milliseconds},
+    {log::kItemFailure, Item::Failure},
+};
 
 bool IsAbsolutePath(std::string_view path) {
   if (path.starts_with('/') || path.starts_with('\\')) return true;
   return path.size() >= 2 && path[1] == ':';  // a Windows drive letter
 }
 
+// The last column line of a log's text; empty when it has none.
+std::string_view LatestColumnLine(std::string_view text) {
+  const std::string column_start = std::string(log::kNumber) + log::kCellSeparator;
+  std::string_view latest;
+  std::size_t start = text.starts_with(log::kByteOrderMark) ? log::kByteOrderMark.size() : 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(log::kLineEnd, start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    if (line.starts_with(column_start)) latest = line;
+    start = end + log::kLineEnd.size();
+  }
+  return latest;
+}
+
 }  // namespace
 
+std::string OutcomeLogColumnLine() {
+  std::string line;
+  for (const LogColumn& column : kColumns) {
+    if (!line.empty()) line += log::kCellSeparator;
+    line += column.name;
+  }
+  return line;
+}
+
 std::string RunHeaderLine(const RunHeader& header) {
-  return "# run " + header.started_at + "\tOrvel " + header.version + "\tstore " +
+  return std::string(log::kRunMark) + header.started_at + "\tOrvel " + header.version + "\tstore " +
          header.store_host + "\t" + std::to_string(header.codes) +
          (header.codes == 1 ? " code" : " codes");
 }
 
 std::string OutcomeLine(std::size_t number, const CodeOutcome& outcome) {
-  std::string line = std::to_string(number);
-  line += "\t" + Cell(outcome.entry);
-  line += "\t" + Cell(outcome.code_sent);
-  line += "\t" + std::string(OutcomeWords(outcome.outcome));
-  AppendDownload(&line, outcome.search);
-  AppendDownload(&line, outcome.item);
+  std::string line;
+  for (const LogColumn& column : kColumns) {
+    if (&column != &kColumns[0]) line += log::kCellSeparator;
+    line += column.cell(number, outcome);
+  }
   return line;
 }
 
 std::optional<std::string> MarkerDriftWarning(const PageTally& tally) {
-  const std::string lead =
-      "# warning: the store's pages no longer hold the markers the plug-in looks for: ";
+  const std::string lead = std::string(log::kWarningMark) +
+                           "the store's pages no longer hold the markers the plug-in looks for: ";
   if (tally.result_pages >= kDriftPageCount && tally.result_pages_with_marker == 0) {
     return lead + "none of the " + std::to_string(tally.result_pages) +
            " search pages held the result marker " + std::string(kResultMarker);
@@ -79,16 +142,15 @@ std::optional<std::string> MarkerDriftWarning(const PageTally& tally) {
   return std::nullopt;
 }
 
-std::string LocalDateAndTime() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
+std::string LocalDateAndTime(std::chrono::system_clock::time_point time) {
+  const std::time_t when = std::chrono::system_clock::to_time_t(time);
+  const std::tm* local = std::localtime(&when);
   char text[32] = "";
   if (local != nullptr) std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", local);
   return text;
 }
 
-OutcomeLog::OutcomeLog(Platform& platform, const std::string& configured,
-                       const Text& work_folder)
+OutcomeLog::OutcomeLog(Platform& platform, const std::string& configured, const Text& work_folder)
     : platform_(platform) {
   if (configured.empty()) return;
   path_ = IsAbsolutePath(configured) ? configured : work_folder + configured;
@@ -99,8 +161,13 @@ OutcomeLog::OutcomeLog(Platform& platform, const std::string& configured,
 void OutcomeLog::BeginRun(const RunHeader& header) noexcept {
   if (!enabled()) return;
   try {
+    const std::string columns = OutcomeLogColumnLine();
+    std::string text;
     if (!platform_.FileExists(path_)) {
-      Append(std::string(kByteOrderMark) + std::string(kOutcomeLogColumns));
+      Append(std::string(log::kByteOrderMark) + columns);
+    } else if (platform_.ReadWholeFile(path_, &text) && LatestColumnLine(text) != columns) {
+      // An older version wrote the file: its readers need this version's names.
+      Append(columns);
     }
     Append(RunHeaderLine(header));
   } catch (...) {
@@ -119,7 +186,7 @@ void OutcomeLog::EndRun(const PageTally& tally, std::string_view error) noexcept
   if (!enabled()) return;
   try {
     if (std::optional<std::string> warning = MarkerDriftWarning(tally)) Append(*warning);
-    if (!error.empty()) Append("# run error: " + Cell(error));
+    if (!error.empty()) Append(std::string(log::kRunErrorMark) + CellText(error));
   } catch (...) {
   }
 }
@@ -127,7 +194,7 @@ void OutcomeLog::EndRun(const PageTally& tally, std::string_view error) noexcept
 // CR LF, which Notepad shows as line breaks on every version.
 void OutcomeLog::Append(const std::string& line) noexcept {
   try {
-    platform_.AppendToFile(path_, line + "\r\n");
+    platform_.AppendToFile(path_, line + std::string(log::kLineEnd));
   } catch (...) {
   }
 }

@@ -1,6 +1,8 @@
 // The outcome log: why each code of a run gave a line or none, appended as
 // tab-separated UTF-8 lines to a file that the user names. Off unless
-// configured; a log that cannot be written changes nothing of the run.
+// configured; a log that cannot be written changes nothing of the run. Its
+// columns are one table (outcome_log.cpp), named as common/outcome_log_format.h
+// says, which writes both the column line and every code's line.
 #ifndef ORVEL_PLUGIN_OUTCOME_LOG_H_
 #define ORVEL_PLUGIN_OUTCOME_LOG_H_
 
@@ -15,12 +17,6 @@
 namespace orvel {
 
 class Platform;
-
-// The first line of a new log: the names of the columns of a code's line.
-inline constexpr std::string_view kOutcomeLogColumns =
-    "No.\tEntry\tCode sent\tOutcome\t"
-    "Search URL\tSearch status\tSearch bytes\tSearch ms\tSearch failure\t"
-    "Item URL\tItem status\tItem bytes\tItem ms\tItem failure";
 
 struct RunHeader {
   std::string started_at;  // local date and time
@@ -39,14 +35,15 @@ struct PageTally {
 
 // The lines, without their line ends; texts of the record are Shift-JIS and
 // come out as UTF-8.
+std::string OutcomeLogColumnLine();
 std::string RunHeaderLine(const RunHeader& header);
 std::string OutcomeLine(std::size_t number, const CodeOutcome& outcome);
 // The warning when at least five pages of a kind were downloaded and none held
 // its marker; nothing otherwise.
 std::optional<std::string> MarkerDriftWarning(const PageTally& tally);
 
-// The local date and time as "2026-12-12 18:30:05".
-std::string LocalDateAndTime();
+// A time as "2026-12-12 18:30:05" in local time.
+std::string LocalDateAndTime(std::chrono::system_clock::time_point time);
 
 // A log file of one run. Every write goes straight to the file (a run that is
 // ended by force keeps the lines before it); failures are ignored.
@@ -59,6 +56,8 @@ class OutcomeLog {
   bool enabled() const { return !path_.empty(); }
   const std::string& path() const { return path_; }
 
+  // A new file starts with the byte-order mark and the column line; a file
+  // whose latest column line is not this version's gets this version's first.
   void BeginRun(const RunHeader& header) noexcept;
   void Add(std::size_t number, const CodeOutcome& outcome) noexcept;
   // `error`: the message of an error that ended the run (Shift-JIS), if any.

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/platform.h"
+
 namespace orvel {
 
 namespace {
 
-constexpr std::int64_t kDefaultPauseMilliseconds = 1000;
-constexpr long kLongestRetryAfterSeconds = 30;
-// How often a pause asks whether a stop was requested.
-constexpr std::int64_t kStopPollMilliseconds = 100;
+constexpr std::chrono::milliseconds kDefaultPause{1000};
+constexpr std::chrono::seconds kLongestRetryAfter{30};
 
 }  // namespace
 
@@ -23,62 +23,54 @@ bool MayPass(const DownloadResult& result) {
     case DownloadFailure::kHttpStatus:
       return result.status == 429 || result.status == 502 || result.status == 503 ||
              result.status == 504;
-    default:
+    case DownloadFailure::kNone:
+    case DownloadFailure::kRefused:
+    case DownloadFailure::kNameNotResolved:
+    case DownloadFailure::kTlsCertificate:
+    case DownloadFailure::kRedirectRefused:
+    case DownloadFailure::kTooLarge:
+    case DownloadFailure::kBadEncoding:
+    case DownloadFailure::kStopped:
+    case DownloadFailure::kOther:
       return false;
   }
+  return false;
 }
 
-std::int64_t PauseBeforeRetry(const DownloadResult& result) {
-  if (result.retry_after_seconds < 0) return kDefaultPauseMilliseconds;
-  return 1000LL * std::min(result.retry_after_seconds, kLongestRetryAfterSeconds);
+std::chrono::milliseconds PauseBeforeRetry(const DownloadResult& result) {
+  if (!result.retry_after) return kDefaultPause;
+  return std::min(*result.retry_after, kLongestRetryAfter);
 }
 
 PoliteDownloader::PoliteDownloader(std::unique_ptr<Downloader> client, Platform& platform,
-                                   const DownloadPolicy& policy, long timeout_seconds,
-                                   std::function<bool()> stop_requested)
+                                   int retries, std::chrono::seconds timeout, PacingGate& gate,
+                                   DownloadWaiting waiting)
     : client_(std::move(client)),
       platform_(platform),
-      policy_(policy),
-      timeout_milliseconds_(1000LL * DownloadSettings::WithinLongestTimeout(timeout_seconds)),
-      stop_requested_(std::move(stop_requested)) {
-  policy_.retries = std::clamp(policy_.retries, 0, DownloadPolicy::kMostRetries);
-  policy_.min_interval_milliseconds = std::max<std::int64_t>(0, policy_.min_interval_milliseconds);
-}
+      retries_(std::clamp(retries, 0, DownloadPolicy::kMostRetries)),
+      timeout_(DownloadSettings::WithinLongestTimeout(timeout)),
+      gate_(gate),
+      waiting_(std::move(waiting)) {}
 
-DownloadResult PoliteDownloader::DownloadWithin(const std::string& url, const std::string& path,
-                                                long long milliseconds) {
-  const long long allowed = milliseconds == kWholeTimeout
-                                ? timeout_milliseconds_
-                                : std::min<long long>(milliseconds, timeout_milliseconds_);
+DownloadResult PoliteDownloader::Download(const std::string& url, PageSink& sink) {
   DownloadResult result;
-  std::int64_t deadline = 0;
-  std::int64_t resume = 0;  // the earliest start of the next try
+  std::chrono::milliseconds deadline{0};
+  std::chrono::milliseconds earliest{0};  // the earliest start of the next try
   for (int attempt = 1;; ++attempt) {
-    if (last_start_) resume = std::max(resume, *last_start_ + policy_.min_interval_milliseconds);
-    if (!WaitUntil(resume)) {
+    if (!gate_.WaitForTurn(earliest, waiting_)) {
+      sink.Discard();
       result.failure = DownloadFailure::kStopped;
       result.attempts = attempt - 1;
       return result;
     }
-    const std::int64_t start = platform_.SteadyMilliseconds();
-    if (attempt == 1) deadline = start + allowed;
-    last_start_ = start;
-    result = client_->DownloadWithin(url, path, attempt == 1 ? allowed : deadline - start);
+    const std::chrono::milliseconds start = platform_.SteadyNow();
+    if (attempt == 1) deadline = start + timeout_;
+    result = client_->Download(url, sink, deadline - start);
     result.attempts = attempt;
-    if (result.ok() || attempt > policy_.retries || !MayPass(result)) return result;
+    if (result.ok() || attempt > retries_ || !MayPass(result)) return result;
     // The next try must start, paced as any request, with time left for it.
-    resume = std::max(platform_.SteadyMilliseconds() + PauseBeforeRetry(result),
-                      start + policy_.min_interval_milliseconds);
-    if (resume >= deadline) return result;
-  }
-}
-
-bool PoliteDownloader::WaitUntil(std::int64_t when) {
-  for (;;) {
-    const std::int64_t now = platform_.SteadyMilliseconds();
-    if (now >= when) return true;
-    if (stop_requested_ && stop_requested_()) return false;
-    platform_.Sleep(std::min(kStopPollMilliseconds, when - now));
+    earliest = gate_.StartFor(platform_.SteadyNow() + PauseBeforeRetry(result));
+    if (earliest >= deadline) return result;
   }
 }
 

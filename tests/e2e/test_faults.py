@@ -26,6 +26,7 @@ import unittest
 
 from harness import (REPOSITORY, SampleStore, StoreTestCase, closed_port, configuration,
                      korvane_path, run_korvane, work_file)
+from outcome_log import read_outcome_log
 
 DOWNLOAD_FAILED = "ダウンロード失敗"
 UNEXPECTED_ERROR = "処理中にエラーが発生しました\r\n"
@@ -561,18 +562,10 @@ ROWS = [
 def logged_outcomes(path):
     """Each code's outcome in the outcome log, with a failed download's cause
     as the host's summary shows it."""
-    try:
-        with open(path, encoding="utf-8-sig", newline="") as file:
-            lines = file.read().split("\r\n")
-    except FileNotFoundError:
-        return []
     outcomes = []
-    for line in lines:
-        if not line[:1].isdigit():
-            continue
-        cells = line.split("\t")
-        cause = cells[13] or cells[8]
-        outcomes.append(cells[3] + (" (%s)" % cause if cause and cause != "stopped" else ""))
+    for code in read_outcome_log(path).codes:
+        cause = code["Item failure"] or code["Search failure"]
+        outcomes.append(code["Outcome"] + (" (%s)" % cause if cause and cause != "stopped" else ""))
     return outcomes
 
 

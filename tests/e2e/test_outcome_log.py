@@ -15,6 +15,7 @@ import unittest
 
 from harness import (REPOSITORY, SampleStore, StoreTestCase, korvane_environment, korvane_path,
                      on_linux, read_messages, run_korvane)
+from outcome_log import read_outcome_log
 
 BOOK_A = "9784000000017"  # result pages that link to the placeholder item page
 BOOK_B = "9784000000109"
@@ -25,11 +26,6 @@ ITEM = "/item/placeholder"
 PAGE_WITHOUT_HEADING = ("<html><head><title>見本</title></head><body>\n"
                         "<h1 class=\"item-name\">見本の本</h1>\n"
                         "<p>\n</p>\n</body></html>\n")
-
-
-def read_log(path):
-    with open(path, encoding="utf-8-sig", newline="") as file:
-        return file.read().split("\r\n")
 
 
 class MarkerDriftTest(StoreTestCase):
@@ -50,7 +46,7 @@ class MarkerDriftTest(StoreTestCase):
         run = run_korvane([BOOK_A, BOOK_B] * 2 + [BOOK_A], self.work, store=self.store,
                           args=["--log", log])
         self.assertEqual(run.returncode, 0, run.stderr)
-        return read_log(log), run
+        return read_outcome_log(log).lines, run
 
     def test_warning_names_the_missing_title_heading_marker(self):
         changed = "https://%s/item/changed" % self.store.host
@@ -104,7 +100,7 @@ class TerminalTest(StoreTestCase):
             lines = file.read().split(b"\r\n")
         self.assertEqual([line.split(b",")[0] for line in lines[:-1]], [BOOK_A.encode()])
         self.assertEqual(read_messages(self.message_log), [])  # no failed-download box
-        outcomes = [line.split("\t")[3] for line in read_log(log) if line[:1].isdigit()]
+        outcomes = read_outcome_log(log).outcomes()
         self.assertEqual(outcomes,
                          ["line written", "stopped", "not reached: the run was stopped"])
         self.assertIn(b"  2  " + BOOK_B.encode() + b"  stopped\n", stderr)

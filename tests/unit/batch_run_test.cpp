@@ -8,7 +8,9 @@
 
 #include "common/book_record.h"
 #include "common/host_services.h"
+#include "common/outcome_log_format.h"
 #include "host/isbn_check.h"
+#include "host/outcome_log_reader.h"
 #include "platform/platform_fake.h"
 #include "text/text_helpers.h"
 #include "Wait/wait_window.h"
@@ -64,7 +66,7 @@ class BatchRunTest : public ::testing::Test {
   }
 
   void Run(const char* codes, const char* work = kWork, const char* output = kOutput) {
-    RunBatch(platform_, StoreSettings(), work, output, codes);
+    RunBatch(platform_, LoadPluginSettings(platform_), work, output, codes);
   }
 
   std::vector<std::vector<std::string>> OutputLines() {
@@ -295,8 +297,8 @@ TEST_F(BatchRunTest, ABusyStoreIsAskedOnceMoreAndItsFailureShownOnce) {
   EXPECT_EQ(platform_.messages, std::vector<std::string>{std::string("ダウンロード失敗"_sj)});
   EXPECT_EQ(OutputLines().size(), 1u);
   // Each second try waited its second.
-  EXPECT_EQ(platform_.download_starts[1] - platform_.download_starts[0], 1000);
-  EXPECT_EQ(platform_.download_starts[4] - platform_.download_starts[3], 1000);
+  EXPECT_EQ(platform_.download_starts[1] - platform_.download_starts[0], std::chrono::seconds(1));
+  EXPECT_EQ(platform_.download_starts[4] - platform_.download_starts[3], std::chrono::seconds(1));
 }
 
 TEST_F(BatchRunTest, ScratchFileStaysAfterTheRun) {
@@ -392,14 +394,17 @@ class ProgressWindowTest : public BatchRunTest {
     for (const char* code : {"9784088725093", "4088725093", "9784000000017"}) {
       AddBook(code, "Title");
     }
-    // Messages delivered once the stop was requested (the window's close)
-    // are not a per-code step.
+    // Messages are delivered at each per-code step and while downloads wait
+    // (or are about to be sent): the window as seen each time it changed.
+    // Those delivered once the stop was requested (the window's close) are
+    // left out.
     platform_.pending_stop = [this] {
       const TfrmWait* window = LatestWaitWindow();
       if (window != nullptr && platform_.downloading.empty() && !StopRequested()) {
-        seen_.push_back({window->IsShown(), window->CountText(), window->Position()});
+        const WindowSeen now{window->IsShown(), window->CountText(), window->Position()};
+        if (seen_.empty() || !(seen_.back() == now)) seen_.push_back(now);
       }
-      return stop_at_step_ != 0 && seen_.size() == stop_at_step_;
+      return !stop_at_count_.empty() && !seen_.empty() && seen_.back().count == stop_at_count_;
     };
   }
 
@@ -408,7 +413,7 @@ class ProgressWindowTest : public BatchRunTest {
   }
 
   std::vector<WindowSeen> seen_;
-  std::size_t stop_at_step_ = 0;  // a stop request at this per-code step
+  std::string stop_at_count_;  // a stop request once the window counts this
 };
 
 TEST_F(ProgressWindowTest, ShownWindowCountsTheCodesAndIsHiddenAtTheEnd) {
@@ -431,14 +436,14 @@ TEST_F(ProgressWindowTest, WindowStaysHiddenUnlessShowIsOne) {
       platform_.files.erase("/plugin/orvel.ini");
     }
     Run("9784088725093\r\n4088725093");
-    EXPECT_EQ(seen_, (std::vector<WindowSeen>(2, {false, "-/-", 0})))
+    EXPECT_EQ(seen_, (std::vector<WindowSeen>{{false, "-/-", 0}}))
         << (value != nullptr ? value : "no orvel.ini");
   }
 }
 
 TEST_F(ProgressWindowTest, StopHidesTheWindowAndKeepsTheLinesCollected) {
   ShowWindow("1");
-  stop_at_step_ = 2;
+  stop_at_count_ = "2/3";
   Run("9784088725093\r\n4088725093\r\n9784000000017");
   EXPECT_EQ(seen_, (std::vector<WindowSeen>{{true, "1/3", 33}, {true, "2/3", 66}}));
   EXPECT_FALSE(LatestWaitWindow()->IsShown());
@@ -461,12 +466,11 @@ TEST_F(ProgressWindowTest, ErrorHidesTheWindow) {
 
 constexpr const char* kLogPath = "/work/run.tsv";
 
-// The outcome column of each code line of the log, in order.
+// The outcome of each code of the log, in order.
 std::vector<std::string> LoggedOutcomes(const std::string& log) {
   std::vector<std::string> outcomes;
-  for (const Text& line : SplitLines(log)) {
-    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
-    outcomes.push_back(Columns(line).size() > 0 ? SeparatedItem(line, '\t', 4) : "");
+  for (const korvane::LoggedCode& code : korvane::ReadOutcomeLog(log).codes) {
+    outcomes.emplace_back(code.Cell(outcome_log::kOutcome));
   }
   return outcomes;
 }
@@ -490,14 +494,14 @@ TEST_F(BatchRunTest, OutcomeLogNamesWhyEachCodeGaveALineOrNone) {
       {"9784000000055", "not an item page (no title heading)"},
   };
   AddBook("9784088725093", "Title");
-  platform_.store[kStore + "4088725093"] = {"", true, DownloadFailure::kTimeOut, 0};
+  platform_.store[kStore + "4088725093"] = {.fails = true, .failure = DownloadFailure::kTimeOut};
   platform_.store[kStore + "9784000000017"].body = "<html>\n<p>no results</p>\n";
   platform_.store[kStore + "9784000000024"].body = "<div l-id=search-c-item-text-01>x\n";
   platform_.store[kStore + "9784000000031"].body =
       "<div l-id=search-c-item-text-01><a href=\"ftp://books.example/1\">\n";
   AddBook("9784000000048", "Gone");
-  platform_.store["https://books.example/item/9784000000048"] = {"", true,
-                                                                DownloadFailure::kHttpStatus, 404};
+  platform_.store["https://books.example/item/9784000000048"] = {
+      .fails = true, .failure = DownloadFailure::kHttpStatus, .status = 404};
   AddBook("9784000000055", "Changed");
   platform_.store["https://books.example/item/9784000000055"].body = "<html>\n<p>\n</p>\n";
   std::string codes;

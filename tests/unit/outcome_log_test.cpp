@@ -17,9 +17,14 @@ TEST(OutcomeLogTest, LineOfACode) {
   outcome.entry = "978\t4"_sj;  // a tab in an entry cannot split the line
   outcome.code_sent = "9784";
   outcome.outcome = Outcome::kItemDownloadFailed;
-  outcome.search = DownloadRecord{"https://s/search?sitem=9784",
-                                  {DownloadFailure::kNone, 200, 809}, 12};
-  outcome.item = DownloadRecord{"https://s/item/1", {DownloadFailure::kHttpStatus, 404, 0}, 3};
+  outcome.search = DownloadRecord{
+      .url = "https://s/search?sitem=9784",
+      .result = {.failure = DownloadFailure::kNone, .status = 200, .bytes = 809},
+      .duration = std::chrono::milliseconds(12)};
+  outcome.item = DownloadRecord{
+      .url = "https://s/item/1",
+      .result = {.failure = DownloadFailure::kHttpStatus, .status = 404},
+      .duration = std::chrono::milliseconds(3)};
   EXPECT_EQ(OutcomeLine(7, outcome),
             "7\t978 4\t9784\titem download failed"
             "\thttps://s/search?sitem=9784\t200\t809\t12\t"
@@ -34,21 +39,23 @@ TEST(OutcomeLogTest, LineOfACode) {
 
 TEST(OutcomeLogTest, FailureWords) {
   const std::pair<DownloadResult, const char*> cases[] = {
-      {{DownloadFailure::kNone, 200, 1}, ""},
-      {{DownloadFailure::kTimeOut, 0, 0}, "time-out"},
-      {{DownloadFailure::kRefused, 0, 0}, "refused"},
-      {{DownloadFailure::kNameNotResolved, 0, 0}, "name not resolved"},
-      {{DownloadFailure::kTlsCertificate, 0, 0}, "TLS certificate"},
-      {{DownloadFailure::kHttpStatus, 503, 0}, "HTTP status 503"},
-      {{DownloadFailure::kRedirectRefused, 302, 0}, "redirect refused"},
-      {{DownloadFailure::kBodyCutShort, 200, 10}, "body cut short"},
-      {{DownloadFailure::kStopped, 0, 0}, "stopped"},
-      {{DownloadFailure::kConnectionReset, 0, 0}, "connection reset"},
-      {{DownloadFailure::kTooLarge, 200, 0}, "page too large"},
-      {{DownloadFailure::kBadEncoding, 200, 0}, "broken compression"},
+      {{.failure = DownloadFailure::kNone, .status = 200}, ""},
+      {{.failure = DownloadFailure::kTimeOut}, "time-out"},
+      {{.failure = DownloadFailure::kRefused}, "refused"},
+      {{.failure = DownloadFailure::kNameNotResolved}, "name not resolved"},
+      {{.failure = DownloadFailure::kTlsCertificate}, "TLS certificate"},
+      {{.failure = DownloadFailure::kHttpStatus, .status = 503}, "HTTP status 503"},
+      {{.failure = DownloadFailure::kRedirectRefused, .status = 302}, "redirect refused"},
+      {{.failure = DownloadFailure::kBodyCutShort, .status = 200}, "body cut short"},
+      {{.failure = DownloadFailure::kStopped}, "stopped"},
+      {{.failure = DownloadFailure::kConnectionReset}, "connection reset"},
+      {{.failure = DownloadFailure::kTooLarge, .status = 200}, "page too large"},
+      {{.failure = DownloadFailure::kBadEncoding, .status = 200}, "broken compression"},
+      {{.failure = DownloadFailure::kOther}, "other error"},
       // A second try is named, whatever came of it.
-      {{DownloadFailure::kHttpStatus, 503, 0, 1, 2}, "HTTP status 503, 2 tries"},
-      {{DownloadFailure::kNone, 200, 9, -1, 2}, "2 tries"},
+      {{.failure = DownloadFailure::kHttpStatus, .status = 503, .attempts = 2},
+       "HTTP status 503, 2 tries"},
+      {{.failure = DownloadFailure::kNone, .status = 200, .attempts = 2}, "2 tries"},
   };
   for (const auto& [result, words] : cases) EXPECT_EQ(DownloadFailureWords(result), words);
 }
@@ -59,12 +66,16 @@ TEST(OutcomeLogTest, WarningWhenFivePagesOfAKindLackTheirMarker) {
     std::optional<std::string> marker;  // the marker the warning names
   };
   const Case cases[] = {
-      {{5, 5, 5, 0}, "<h1 itemprop=\"name\">"},
-      {{9, 9, 4, 0}, std::nullopt},  // too few item pages to tell
-      {{9, 9, 9, 1}, std::nullopt},  // one page was fine
-      {{5, 0, 0, 0}, "l-id=search-c-item-text-01"},
-      {{4, 0, 0, 0}, std::nullopt},
-      {{0, 0, 0, 0}, std::nullopt},
+      {{.result_pages = 5, .result_pages_with_marker = 5, .item_pages = 5},
+       "<h1 itemprop=\"name\">"},
+      // Too few item pages to tell.
+      {{.result_pages = 9, .result_pages_with_marker = 9, .item_pages = 4}, std::nullopt},
+      // One page was fine.
+      {{.result_pages = 9, .result_pages_with_marker = 9, .item_pages = 9, .item_pages_parsed = 1},
+       std::nullopt},
+      {{.result_pages = 5}, "l-id=search-c-item-text-01"},
+      {{.result_pages = 4}, std::nullopt},
+      {{}, std::nullopt},
   };
   for (const Case& c : cases) {
     std::optional<std::string> warning = MarkerDriftWarning(c.tally);

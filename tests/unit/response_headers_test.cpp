@@ -10,18 +10,19 @@
 namespace orvel {
 namespace {
 
-TEST(ResponseHeadersTest, RetryAfterSeconds) {
-  const std::pair<const char*, long> cases[] = {
-      {"1", 1},
-      {" 120 \r\n", 120},
-      {"0", 0},
-      {"", -1},
-      {"-5", -1},
-      {"1.5", -1},
-      {"Fri, 31 Dec 1999 23:59:59 GMT", -1},  // a date: not a number of seconds
-      {"99999999999999999999", 1000000},
+TEST(ResponseHeadersTest, RetryAfter) {
+  using std::chrono::seconds;
+  const std::pair<const char*, std::optional<seconds>> cases[] = {
+      {"1", seconds(1)},
+      {" 120 \r\n", seconds(120)},
+      {"0", seconds(0)},
+      {"", std::nullopt},
+      {"-5", std::nullopt},
+      {"1.5", std::nullopt},
+      {"Fri, 31 Dec 1999 23:59:59 GMT", std::nullopt},  // a date: not a number of seconds
+      {"99999999999999999999", seconds(1000000)},
   };
-  for (const auto& [text, seconds] : cases) EXPECT_EQ(RetryAfterSeconds(text), seconds) << text;
+  for (const auto& [text, retry_after] : cases) EXPECT_EQ(RetryAfter(text), retry_after) << text;
 }
 
 TEST(ResponseHeadersTest, TheLastAnswersHeadersCount) {
@@ -33,7 +34,7 @@ TEST(ResponseHeadersTest, TheLastAnswersHeadersCount) {
     headers.AddLine(line);
   }
   EXPECT_EQ(headers.status, 503);
-  EXPECT_EQ(headers.retry_after_seconds, 7);
+  EXPECT_EQ(headers.retry_after, std::chrono::seconds(7));
   EXPECT_EQ(headers.content_encoding, "deflate, br");
   EXPECT_FALSE(headers.has_location);
 }

@@ -26,14 +26,15 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_wrapper.h"
 #include "plugin/identity.h"
-#include "plugin/store_settings.h"
+#include "plugin/plugin_settings.h"
 
 namespace {
 
 using orvel::DownloadSettings;
 using orvel::Platform;
-using orvel::StoreSettings;
+using orvel::PluginSettings;
 
 struct DocumentedKey {
   const char* section;
@@ -44,16 +45,16 @@ struct DocumentedKey {
 // The keys that the guides and orvel.ini document, with the defaults of the
 // code where the code reads the key.
 std::vector<DocumentedKey> DocumentedKeys() {
-  const StoreSettings store;
+  const PluginSettings store;
   const DownloadSettings download;
   return {
       {"Store", "Host", store.store_host},
       {"Store", "ImageHost", store.image_host},
-      {"Store", "ConnectTimeout", std::to_string(download.connect_timeout_seconds)},
-      {"Store", "Timeout", std::to_string(download.timeout_seconds)},
+      {"Store", "ConnectTimeout", std::to_string(download.connect_timeout.count())},
+      {"Store", "Timeout", std::to_string(download.timeout.count())},
       {"Store", "UserAgent", orvel::DefaultUserAgent()},
       {"Store", "Retries", std::to_string(store.policy.retries)},
-      {"Store", "MinInterval", std::to_string(store.policy.min_interval_milliseconds)},
+      {"Store", "MinInterval", std::to_string(store.policy.min_interval.count())},
       {"Store", "MaxPageMB",
        std::to_string(DownloadSettings::kDefaultMaxBodyBytes / (1024 * 1024))},
       {"Log", "File", ""},
@@ -61,46 +62,18 @@ std::vector<DocumentedKey> DocumentedKeys() {
   };
 }
 
-// The system's platform, with the plug-in's folder moved to `folder`.
-class PluginInFolder : public Platform {
+// The system's platform, with the plug-in's folder moved to `folder` and no
+// environment: the environment comes before orvel.ini, and none of it may
+// count here.
+class PluginInFolder : public orvel::PlatformWrapper {
  public:
-  explicit PluginInFolder(std::string folder) : folder_(std::move(folder)) {}
+  explicit PluginInFolder(std::string folder)
+      : PlatformWrapper(Platform::Default()), folder_(std::move(folder)) {}
 
-  ModuleHandle LoadModule(const std::string& path) override { return base_.LoadModule(path); }
-  void* FindSymbol(ModuleHandle module, const char* name) override {
-    return base_.FindSymbol(module, name);
-  }
-  void ReleaseModule(ModuleHandle module) override { base_.ReleaseModule(module); }
-  std::string ExecutableFolder() override { return base_.ExecutableFolder(); }
   std::string PluginFolder() override { return folder_; }
-  std::unique_ptr<orvel::Downloader> OpenDownloader(const DownloadSettings& settings) override {
-    return base_.OpenDownloader(settings);
-  }
-  void ShowErrorMessage(std::string_view text) override { base_.ShowErrorMessage(text); }
-  void ShowMessage(std::string_view text) override { base_.ShowMessage(text); }
-  bool FileExists(const std::string& path) override { return base_.FileExists(path); }
-  bool FolderExists(const std::string& path) override { return base_.FolderExists(path); }
-  bool RemoveFile(const std::string& path) override { return base_.RemoveFile(path); }
-  bool ReadWholeFile(const std::string& path, std::string* contents) override {
-    return base_.ReadWholeFile(path, contents);
-  }
-  bool WriteWholeFile(const std::string& path, std::string_view contents) override {
-    return base_.WriteWholeFile(path, contents);
-  }
-  bool AppendToFile(const std::string& path, std::string_view contents) override {
-    return base_.AppendToFile(path, contents);
-  }
-  std::string ReadIniString(const std::string& path, const std::string& section,
-                            const std::string& key, const std::string& default_value) override {
-    return base_.ReadIniString(path, section, key, default_value);
-  }
-  bool DeliverPendingMessages() override { return base_.DeliverPendingMessages(); }
-  char PathSeparator() const override { return base_.PathSeparator(); }
-  std::int64_t SteadyMilliseconds() override { return base_.SteadyMilliseconds(); }
-  void Sleep(std::int64_t milliseconds) override { base_.Sleep(milliseconds); }
+  std::string EnvironmentValue(const char*) override { return std::string(); }
 
  private:
-  Platform& base_ = Platform::Default();
   std::string folder_;
 };
 
@@ -210,8 +183,8 @@ void ReadExplanations(const std::string& ini) {
 void CheckPluginSettings(const std::string& folder, const std::string& empty_folder) {
   PluginInFolder with_file(folder);
   PluginInFolder without_file(empty_folder);
-  const StoreSettings read = orvel::LoadStoreSettings(with_file);
-  const StoreSettings defaults = orvel::LoadStoreSettings(without_file);
+  const PluginSettings read = orvel::LoadPluginSettings(with_file);
+  const PluginSettings defaults = orvel::LoadPluginSettings(without_file);
   auto compare = [](const char* what, const std::string& value, const std::string& expected) {
     std::printf("plug-in's %s: %s\n", what, value.c_str());
     if (value != expected)
@@ -220,14 +193,13 @@ void CheckPluginSettings(const std::string& folder, const std::string& empty_fol
   compare("store host", read.store_host, defaults.store_host);
   compare("image host", read.image_host, defaults.image_host);
   compare("CA file", read.download.ca_file, defaults.download.ca_file);
-  compare("connect time-out", std::to_string(read.download.connect_timeout_seconds),
-          std::to_string(defaults.download.connect_timeout_seconds));
-  compare("time-out", std::to_string(read.download.timeout_seconds),
-          std::to_string(defaults.download.timeout_seconds));
-  compare("outcome log", orvel::OutcomeLogSetting(with_file),
-          orvel::OutcomeLogSetting(without_file));
-  compare("progress window shown", orvel::ProgressWindowSetting(with_file) ? "1" : "0",
-          orvel::ProgressWindowSetting(without_file) ? "1" : "0");
+  compare("connect time-out", std::to_string(read.download.connect_timeout.count()),
+          std::to_string(defaults.download.connect_timeout.count()));
+  compare("time-out", std::to_string(read.download.timeout.count()),
+          std::to_string(defaults.download.timeout.count()));
+  compare("outcome log", read.log_file, defaults.log_file);
+  compare("progress window shown", read.show_window ? "1" : "0",
+          defaults.show_window ? "1" : "0");
 }
 
 }  // namespace
@@ -237,13 +209,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ini_defaults_check.exe FOLDER_WITH_ORVEL_INI EMPTY_FOLDER\n");
     return 2;
   }
-  // The environment comes before orvel.ini: none of it may count here.
-  std::vector<std::string> settings_variables;
-  for (char** variable = _environ; *variable != nullptr; ++variable) {
-    std::string entry = *variable;
-    if (entry.starts_with("ORVEL_")) settings_variables.push_back(entry.substr(0, entry.find('=')));
-  }
-  for (const std::string& name : settings_variables) _putenv((name + "=").c_str());
   const std::string folder = argv[1];
   CheckKeys(folder + "\\orvel.ini");
   ReadExplanations(folder + "\\orvel.ini");

@@ -32,6 +32,7 @@ import zlib
 
 import app_folder
 import harness
+from outcome_log import read_outcome_log  # tests/e2e, on the path through app_folder
 import wine
 
 OPTIONS = None
@@ -147,10 +148,8 @@ class ProgressWindowTest(WindowRuns, unittest.TestCase):
                 self.assertEqual(report["visible windows"], "TfrmWait")
                 self.assertEqual(report["exit"], "0")
                 self.assertEqual(app_folder.read_output(self.work), linux_output)
-                with open(logged, encoding="utf-8-sig") as file:
-                    outcomes = [line.split("\t")[3] for line in file
-                                if line[:1].isdigit()]
-                self.assertEqual(outcomes, ["line written"] * 2 + ["stopped"] +
+                self.assertEqual(read_outcome_log(logged).outcomes(),
+                                 ["line written"] * 2 + ["stopped"] +
                                  ["not reached: the run was stopped"] * 7)
                 # The stop came during the hanging download, and was seen
                 # within the download's wait, not at its time-out.

@@ -1,0 +1,52 @@
+// The plug-in's own settings: where the store is, how downloads reach it,
+// the outcome log and the progress window. Each is read from the
+// environment, then from "orvel.ini" next to the plug-in, then the built-in
+// default, all through the platform, once at the start of a call.
+#ifndef ORVEL_PLUGIN_PLUGIN_SETTINGS_H_
+#define ORVEL_PLUGIN_PLUGIN_SETTINGS_H_
+
+#include <string>
+
+#include "platform/download.h"
+#include "plugin/polite_downloader.h"
+
+namespace orvel {
+
+class Platform;
+
+struct PluginSettings {
+  std::string store_host = "books.example";
+  std::string image_host = "images.books.example";
+  DownloadSettings download;
+  DownloadPolicy policy;
+  // The outcome log's path as configured; empty when the log is off. A
+  // relative path is the work folder's to resolve.
+  std::string log_file;
+  // Whether the run shows its progress window.
+  bool show_window = false;
+};
+
+// The largest page a user may allow, in megabytes.
+inline constexpr long kMostPageMegabytes = 2048;
+
+// Section "Store": ORVEL_STORE_HOST or "Host", ORVEL_IMAGE_HOST or
+// "ImageHost", ORVEL_CA_FILE or "CAFile", ORVEL_CONNECT_TIMEOUT_S or
+// "ConnectTimeout", ORVEL_TIMEOUT_S or "Timeout", ORVEL_USER_AGENT or
+// "UserAgent", ORVEL_RETRIES or "Retries", ORVEL_MIN_INTERVAL_MS or
+// "MinInterval", ORVEL_MAX_PAGE_MB or "MaxPageMB". ORVEL_LOG or "File" of
+// section "Log". ORVEL_SHOW_WINDOW or "Show" of section "Window": "1" shows
+// the window, anything else keeps it hidden.
+//
+// A time-out that is not a whole number of seconds above 0 keeps its
+// default; one above DownloadSettings::kLongestTimeout is taken as that.
+// Numbers beyond their range are taken as its end (Retries 0 to 3, MaxPageMB
+// 1 to 2048); anything else that is not a whole number in range keeps the
+// default, as does a user agent with other than printable ASCII in it.
+PluginSettings LoadPluginSettings(Platform& platform);
+
+// "Orvel/" and the plug-in's version.
+std::string DefaultUserAgent();
+
+}  // namespace orvel
+
+#endif  // ORVEL_PLUGIN_PLUGIN_SETTINGS_H_
