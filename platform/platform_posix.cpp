@@ -18,7 +18,7 @@
 #include "platform/download.h"
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
-#include "platform/utf8_from_shift_jis.h"
+#include "platform/shift_jis_utf8.h"
 
 namespace orvel {
 

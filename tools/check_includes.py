@@ -34,7 +34,7 @@ HOST_INTERFACE = "common/host_interface.h"
 # the real host reads its own; these headers are self-contained.
 HOST_ALLOWED = {
     "platform/ini_reader.h",
-    "platform/utf8_from_shift_jis.h",
+    "platform/shift_jis_utf8.h",
     "text/shift_jis_literal.h",
 }
 
@@ -105,7 +105,7 @@ CLEAN_TREE = {
                       '// #include "platform/platform.h" is not an include\n',
     "host/main.cpp": '#include <cstdio>\n#include "host/services.h"\n'
                      '#include "common/host_interface.h"\n'
-                     '#include "platform/utf8_from_shift_jis.h"\n'
+                     '#include "platform/shift_jis_utf8.h"\n'
                      '#include "text/shift_jis_literal.h"\n',
     "host/services.h": '#include "common/host_interface.h"\n',
     "main/parse.cpp": '#include "dataset/credits.h"\n#include "platform/platform.h"\n'

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shift_jis_utf8.h"
 #include "text/text.h"
 #include "tools/orvel_check/convert.h"
 #include "tools/orvel_check/dictionary_check.h"

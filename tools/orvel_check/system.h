@@ -18,9 +18,6 @@ namespace orvel::check {
 // The command line's arguments after the program name, as UTF-8.
 std::vector<std::string> Arguments(int argc, char** argv);
 
-// Shift-JIS of UTF-8 text; "?" for what code page 932 cannot hold.
-Text ShiftJisFromUtf8(std::string_view utf8);
-
 bool IsFolder(const std::string& path);
 bool Exists(const std::string& path);
 

@@ -47,8 +47,6 @@ std::vector<std::string> Arguments(int, char**) {
   return arguments;
 }
 
-Text ShiftJisFromUtf8(std::string_view utf8) { return Narrow(Wide(utf8, CP_UTF8), kShiftJis); }
-
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
