@@ -273,6 +273,7 @@ int LookUp(const Options& options, const Targets& targets, Language language, co
 }
 
 int Convert(const Targets& targets, Language language, const Say& say) {
+  SystemCodePage932 code_page_932;
   int status = kClean;
   bool any = false;
   for (const Target& target : targets.files) {
@@ -284,7 +285,8 @@ int Convert(const Targets& targets, Language language, const Say& say) {
       PrintLine(stdout, AlreadyShiftJisMessage(target.shown, language));
       continue;
     }
-    const Conversion conversion = ConvertToShiftJis(*contents, encoding, EncodeCodePage932);
+    const Conversion conversion = ConvertToShiftJis(
+        *contents, encoding, [&](char32_t code_point) { return code_page_932.Encode(code_point); });
     for (const UnheldCharacter& unheld : conversion.unheld) {
       PrintLine(stdout, UnheldMessage(target.shown, unheld, language));
     }

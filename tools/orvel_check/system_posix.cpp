@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/shift_jis_utf8.h"
 #include "tools/orvel_check/system.h"
@@ -65,15 +66,31 @@ void PrintLine(std::FILE* stream, std::string_view shift_jis) {
   std::fputc('\n', stream);
 }
 
+// Both ways, so that a character's bytes can be converted back.
+struct SystemCodePage932::Converters {
+  iconv_t to_932 = iconv_open("CP932", "UTF-32LE");
+  iconv_t from_932 = iconv_open("UTF-32LE", "CP932");
+
+  bool Open() const {
+    return to_932 != reinterpret_cast<iconv_t>(-1) && from_932 != reinterpret_cast<iconv_t>(-1);
+  }
+
+  ~Converters() {
+    if (to_932 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_932);
+    if (from_932 != reinterpret_cast<iconv_t>(-1)) iconv_close(from_932);
+  }
+};
+
+SystemCodePage932::SystemCodePage932() : converters_(std::make_unique<Converters>()) {}
+SystemCodePage932::~SystemCodePage932() = default;
+
 // glibc's converter also maps look-alikes (U+301C to the code of U+FF5E,
 // U+00A5 to "\"); a character counts as held only when its bytes convert
 // back to it, as Windows does without best fit.
-std::optional<std::string> EncodeCodePage932(char32_t code_point) {
-  static iconv_t to_932 = iconv_open("CP932", "UTF-32LE");
-  static iconv_t from_932 = iconv_open("UTF-32LE", "CP932");
-  if (to_932 == reinterpret_cast<iconv_t>(-1) || from_932 == reinterpret_cast<iconv_t>(-1)) {
-    return std::nullopt;
-  }
+std::optional<std::string> SystemCodePage932::Encode(char32_t code_point) {
+  if (!converters_->Open()) return std::nullopt;
+  const iconv_t to_932 = converters_->to_932;
+  const iconv_t from_932 = converters_->from_932;
   if (code_point < 0x80) return std::string(1, static_cast<char>(code_point));
   unsigned char in_bytes[4] = {
       static_cast<unsigned char>(code_point), static_cast<unsigned char>(code_point >> 8),
