@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
@@ -12,6 +11,7 @@
 #include "dataset/dictionary_form.h"
 #include "dataset/label_dictionary.h"
 #include "dataset/publisher_dictionary.h"
+#include "text/message_text.h"
 #include "text/text_helpers.h"
 #include "tools/orvel_check/encoding.h"
 
@@ -24,12 +24,6 @@ constexpr std::string_view kSeparator = "|";
 constexpr std::string_view kIdeographicSpace = "\x81\x40";
 constexpr std::size_t kAuthorLineSeparators = 5;
 
-Text Cat(std::initializer_list<std::string_view> parts) {
-  Text joined;
-  for (std::string_view part : parts) joined.append(part);
-  return joined;
-}
-
 std::string Number(std::size_t number) { return std::to_string(number); }
 
 // "1 line", "2 lines".
@@ -40,17 +34,6 @@ std::string Lines(std::size_t count) {
 bool IsAsciiDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The positions of the "|" characters of a line (character search, as the
-// look-ups split their cells).
-std::vector<std::size_t> SeparatorPositions(std::string_view line) {
-  std::vector<std::size_t> positions;
-  for (std::size_t found = FindCharacter(line, kSeparator); found != kNotFound;
-       found = FindCharacter(line, kSeparator, found + 1)) {
-    positions.push_back(found);
-  }
-  return positions;
 }
 
 enum class BlankSide { kNone, kStart, kEnd, kBoth };
@@ -92,7 +75,7 @@ class Messages {
   explicit Messages(Language language) : ja_(language == Language::kJapanese) {}
 
   Text Quote(std::string_view value) const {
-    return ja_ ? Cat({"「"_sj, Visible(value), "」"_sj}) : Cat({"\"", Visible(value), "\""});
+    return ja_ ? QuoteJapanese(value) : orvel::Quote(value);
   }
 
   Text Utf16(bool little_endian, bool mark, std::size_t non_ascii_lines) const {
@@ -513,7 +496,8 @@ class Checker {
       Add(line.number, "empty-line", Severity::kNote, messages_.EmptyLine(), line.text);
       return;
     }
-    const std::vector<std::size_t> separators = SeparatorPositions(line.text);
+    // Character search, as the look-ups split their cells.
+    const std::vector<std::size_t> separators = SeparatorPositions(line.text, '|');
     if (separators.empty()) {
       Add(line.number, "no-separator", Severity::kNote, messages_.NoSeparator(), line.text);
       return;
