@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "text/text.h"
+#include "tools/orvel_check/language.h"
 
 namespace orvel::check {
 
@@ -26,7 +27,6 @@ std::string_view FileName(DictionaryKind kind);
 std::optional<DictionaryKind> KindOfFile(std::string_view path);
 
 enum class Severity { kError, kNote };
-enum class Language { kEnglish, kJapanese };
 
 struct Finding {
   Text file;          // as the caller named it

@@ -9,6 +9,7 @@
 #include "dataset/publisher_dictionary.h"
 #include "text/message_text.h"
 #include "text/text_helpers.h"
+#include "tools/orvel_check/dictionary_check.h"
 #include "tools/orvel_check/encoding.h"
 
 namespace orvel::check {
