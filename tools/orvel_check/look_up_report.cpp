@@ -9,7 +9,8 @@
 #include "dataset/publisher_dictionary.h"
 #include "text/message_text.h"
 #include "text/text_helpers.h"
-#include "tools/orvel_check/dictionary_check.h"
+#include "tools/orvel_check/author_values.h"
+#include "tools/orvel_check/dictionary_kind.h"
 #include "tools/orvel_check/encoding.h"
 
 namespace orvel::check {
@@ -53,7 +54,8 @@ std::vector<Text> PublishersWithLabelKey(std::string_view text, std::string_view
 
 class Report {
  public:
-  explicit Report(Language language) : ja_(language == Language::kJapanese) {}
+  explicit Report(Language language)
+      : language_(language), ja_(language == Language::kJapanese) {}
 
   Text Quote(std::string_view value) const {
     return ja_ ? QuoteJapanese(value) : orvel::Quote(value);
@@ -100,15 +102,10 @@ class Report {
       return;
     }
     const std::size_t line = LineNumber(text, entry->key_position);
-    if (ja_) {
-      Add(file, Cat({Quote(key), "が"_sj, std::to_string(line), "行目にあります: 名前"_sj,
-                     Quote(entry->name), "、第2テキスト"_sj, Quote(entry->second_text),
-                     "、第3テキスト"_sj, Quote(entry->third_text)}));
-    } else {
-      Add(file, Cat({Quote(key), " found in line ", std::to_string(line), ": name ",
-                     Quote(entry->name), ", second text ", Quote(entry->second_text),
-                     ", third text ", Quote(entry->third_text)}));
-    }
+    const Text values =
+        AuthorValues(entry->name, entry->second_text, entry->third_text, language_);
+    Add(file, ja_ ? Cat({Quote(key), "が"_sj, std::to_string(line), "行目にあります: "_sj, values})
+                  : Cat({Quote(key), " found in line ", std::to_string(line), ": ", values}));
   }
 
   void Publisher(std::string_view text, std::string_view name) {
@@ -172,6 +169,7 @@ class Report {
   std::vector<Text> Lines() { return std::move(lines_); }
 
  private:
+  Language language_;
   bool ja_;
   std::vector<Text> lines_;
 };
