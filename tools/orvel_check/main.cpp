@@ -4,6 +4,7 @@
 // UTF-16.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -219,26 +220,35 @@ std::optional<std::string> Read(const Target& target, bool must_exist, const Say
   return std::nullopt;
 }
 
-void NoteEmptyFolder(const Targets& targets, const Say& say) {
-  PrintLine(stderr, "orvel-check: " + targets.folder +
-                        say(" holds none of AuthDB.dat, PubDB.dat and LabelsDB.dat",
-                            " には AuthDB.dat、PubDB.dat、LabelsDB.dat のどれもありません"_sj));
-}
-
-int Check(const Targets& targets, Language language, const Say& say) {
+// Reads the targets in turn and hands each file's bytes to `use`, which
+// gives the exit status for that file; the highest status is the run's. A
+// missing file is passed over (a problem when it was named), and a folder
+// without any of the dictionaries gets a note.
+int ForEachDictionary(const Targets& targets, const Say& say,
+                      const std::function<int(const Target&, const std::string&)>& use) {
   int status = kClean;
   bool any = false;
   for (const Target& target : targets.files) {
     std::optional<std::string> contents = Read(target, targets.named_file, say, &status);
     if (!contents) continue;
     any = true;
-    const std::vector<Finding> findings =
-        CheckDictionary(target.kind, target.shown, *contents, language);
-    for (const Finding& finding : findings) PrintLine(stdout, FormatFinding(finding, language));
-    if (HasErrors(findings)) status = std::max(status, kFound);
+    status = std::max(status, use(target, *contents));
   }
-  if (!any && !targets.named_file && status == kClean) NoteEmptyFolder(targets, say);
+  if (!any && !targets.named_file && status == kClean) {
+    PrintLine(stderr, "orvel-check: " + targets.folder +
+                          say(" holds none of AuthDB.dat, PubDB.dat and LabelsDB.dat",
+                              " には AuthDB.dat、PubDB.dat、LabelsDB.dat のどれもありません"_sj));
+  }
   return status;
+}
+
+int Check(const Targets& targets, Language language, const Say& say) {
+  return ForEachDictionary(targets, say, [&](const Target& target, const std::string& contents) {
+    const std::vector<Finding> findings =
+        CheckDictionary(target.kind, target.shown, contents, language);
+    for (const Finding& finding : findings) PrintLine(stdout, FormatFinding(finding, language));
+    return HasErrors(findings) ? kFound : kClean;
+  });
 }
 
 int LookUp(const Options& options, const Targets& targets, Language language, const Say& say) {
@@ -274,19 +284,14 @@ int LookUp(const Options& options, const Targets& targets, Language language, co
 
 int Convert(const Targets& targets, Language language, const Say& say) {
   SystemCodePage932 code_page_932;
-  int status = kClean;
-  bool any = false;
-  for (const Target& target : targets.files) {
-    std::optional<std::string> contents = Read(target, targets.named_file, say, &status);
-    if (!contents) continue;
-    any = true;
-    const DetectedEncoding encoding = DetectEncoding(*contents);
+  return ForEachDictionary(targets, say, [&](const Target& target, const std::string& contents) {
+    const DetectedEncoding encoding = DetectEncoding(contents);
     if (encoding.encoding == Encoding::kShiftJis) {
       PrintLine(stdout, AlreadyShiftJisMessage(target.shown, language));
-      continue;
+      return kClean;
     }
     const Conversion conversion = ConvertToShiftJis(
-        *contents, encoding, [&](char32_t code_point) { return code_page_932.Encode(code_point); });
+        contents, encoding, [&](char32_t code_point) { return code_page_932.Encode(code_point); });
     for (const UnheldCharacter& unheld : conversion.unheld) {
       PrintLine(stdout, UnheldMessage(target.shown, unheld, language));
     }
@@ -295,18 +300,14 @@ int Convert(const Targets& targets, Language language, const Say& say) {
     switch (WriteNewFile(copy, conversion.bytes)) {
       case WriteResult::kWritten:
         PrintLine(stdout, WrittenMessage(target.shown, shown_copy, encoding, language));
-        if (!conversion.unheld.empty()) status = std::max(status, kFound);
-        break;
+        return conversion.unheld.empty() ? kClean : kFound;
       case WriteResult::kExists:
-        status = say.Trouble(CopyExistsMessage(shown_copy, language));
-        break;
+        return say.Trouble(CopyExistsMessage(shown_copy, language));
       case WriteResult::kFailed:
-        status = say.Trouble(CannotWriteMessage(shown_copy, language));
-        break;
+        return say.Trouble(CannotWriteMessage(shown_copy, language));
     }
-  }
-  if (!any && !targets.named_file && status == kClean) NoteEmptyFolder(targets, say);
-  return status;
+    return kTrouble;
+  });
 }
 
 int Main(const std::vector<std::string>& arguments) {
