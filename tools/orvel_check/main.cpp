@@ -109,8 +109,48 @@ class Say {
   Language language_;
 };
 
-// Parses the arguments; a message when they are not usable.
-std::optional<Text> Parse(const std::vector<std::string>& arguments, Options* options) {
+// What is wrong with a command line, worded once the language is known.
+struct UsageProblem {
+  enum class Kind {
+    kNeedsValue,
+    kUnknownLanguage,
+    kUnknownOption,
+    kSecondPath,
+    kLookUpWithConvert,
+    kPublisherWithoutLookUp,
+  };
+  Kind kind;
+  std::string option = {};  // kNeedsValue, kUnknownOption: the option as given (UTF-8)
+};
+
+Text Describe(const UsageProblem& problem, const Say& say) {
+  switch (problem.kind) {
+    case UsageProblem::Kind::kNeedsValue:
+      return ShiftJisFromUtf8(problem.option) + say(" needs a value", " には値が必要です"_sj);
+    case UsageProblem::Kind::kUnknownLanguage:
+      return say("--lang takes en or ja", "--lang に指定するのは en か ja です"_sj);
+    case UsageProblem::Kind::kUnknownOption:
+      return say("unknown option ", "不明なオプションです: "_sj) + ShiftJisFromUtf8(problem.option);
+    case UsageProblem::Kind::kSecondPath:
+      return say("one work folder or file only",
+                 "作業フォルダかファイルは1つだけ指定してください"_sj);
+    case UsageProblem::Kind::kLookUpWithConvert:
+      return say("--lookup and --convert go alone",
+                 "--lookup と --convert は同時に指定できません"_sj);
+    case UsageProblem::Kind::kPublisherWithoutLookUp:
+      return say("--publisher goes with --lookup", "--publisher は --lookup と一緒に指定します"_sj);
+  }
+  return Text();
+}
+
+// Parses the arguments; the first problem when they are not usable. The
+// arguments after a problem are still read, so that a --lang among them
+// chooses the language that the problem is told in.
+std::optional<UsageProblem> Parse(const std::vector<std::string>& arguments, Options* options) {
+  std::optional<UsageProblem> problem;
+  auto fail = [&problem](UsageProblem found) {
+    if (!problem) problem = std::move(found);
+  };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string argument = arguments[i];
     std::optional<std::string> value;
@@ -132,8 +172,9 @@ std::optional<Text> Parse(const std::vector<std::string>& arguments, Options* op
       options->convert = true;
     } else if (argument == "--lookup" || argument == "--publisher" || argument == "--lang") {
       std::optional<std::string> taken = take_value();
-      if (!taken) return Text(argument + " needs a value");
-      if (argument == "--lookup") {
+      if (!taken) {
+        fail({.kind = UsageProblem::Kind::kNeedsValue, .option = argument});
+      } else if (argument == "--lookup") {
         options->lookup = *taken;
       } else if (argument == "--publisher") {
         options->publisher = *taken;
@@ -142,19 +183,21 @@ std::optional<Text> Parse(const std::vector<std::string>& arguments, Options* op
       } else if (*taken == "ja") {
         options->language = Language::kJapanese;
       } else {
-        return Text("--lang takes en or ja");
+        fail({.kind = UsageProblem::Kind::kUnknownLanguage});
       }
     } else if (argument.starts_with("-") && argument != "-") {
-      return Text("unknown option " + argument);
+      fail({.kind = UsageProblem::Kind::kUnknownOption, .option = argument});
     } else if (options->path) {
-      return Text("one work folder or file only");
+      fail({.kind = UsageProblem::Kind::kSecondPath});
     } else {
       options->path = argument;
     }
   }
-  if (options->lookup && options->convert) return Text("--lookup and --convert go alone");
-  if (options->publisher && !options->lookup) return Text("--publisher goes with --lookup");
-  return std::nullopt;
+  if (options->lookup && options->convert) fail({.kind = UsageProblem::Kind::kLookUpWithConvert});
+  if (options->publisher && !options->lookup) {
+    fail({.kind = UsageProblem::Kind::kPublisherWithoutLookUp});
+  }
+  return problem;
 }
 
 // One dictionary file to read: where it is and how it is named in output.
@@ -312,10 +355,10 @@ int Convert(const Targets& targets, Language language, const Say& say) {
 
 int Main(const std::vector<std::string>& arguments) {
   Options options;
-  const std::optional<Text> parse_problem = Parse(arguments, &options);
+  const std::optional<UsageProblem> parse_problem = Parse(arguments, &options);
   const Language language = options.language.value_or(DefaultLanguage());
   const Say say(language);
-  if (parse_problem) return say.Usage(*parse_problem);
+  if (parse_problem) return say.Usage(Describe(*parse_problem, say));
   if (options.help) {
     PrintLine(stdout, language == Language::kJapanese ? Text(kHelpJapanese) : Text(kHelpEnglish));
     return kClean;
