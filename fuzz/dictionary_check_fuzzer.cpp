@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "text/message_text.h"
 #include "tools/orvel_check/convert.h"
 #include "tools/orvel_check/dictionary_check.h"
 #include "tools/orvel_check/encoding.h"
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       // Lines before a zero byte are shown as the file holds them.
       if (shift_jis && finding.line < zero_line) {
-        Require(finding.shown_line == check::Visible(file_lines[finding.line - 1]),
+        Require(finding.shown_line == orvel::Visible(file_lines[finding.line - 1]),
                 "a finding shows the line it names", file);
       }
     }

@@ -9,7 +9,7 @@
 
 #include "host/host_platform.h"
 #include "platform/ini_reader.h"
-#include "platform/utf8_from_shift_jis.h"
+#include "platform/shift_jis_utf8.h"
 
 namespace korvane {
 

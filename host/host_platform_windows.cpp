@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "host/host_platform.h"
-#include "platform/utf8_from_shift_jis.h"
+#include "platform/shift_jis_utf8.h"
 #include "text/shift_jis_literal.h"
 
 namespace korvane {

@@ -21,8 +21,8 @@
 
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
+#include "platform/shift_jis_utf8.h"
 #include "platform/system_downloader.h"
-#include "platform/utf8_from_shift_jis.h"
 
 namespace orvel {
 

@@ -15,8 +15,8 @@
 
 #include "platform/file_windows.h"
 #include "platform/platform.h"
+#include "platform/shift_jis_utf8.h"
 #include "platform/system_downloader.h"
-#include "platform/utf8_from_shift_jis.h"
 #include "text/text.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module's own image

@@ -6,7 +6,7 @@
 #include "main/parse_item_page.h"
 #include "main/result_page.h"
 #include "platform/platform.h"
-#include "platform/utf8_from_shift_jis.h"
+#include "platform/shift_jis_utf8.h"
 
 namespace orvel {
 

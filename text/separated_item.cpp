@@ -18,4 +18,14 @@ Text SeparatedItem(std::string_view text, char separator, int n) {
   }
 }
 
+std::vector<std::size_t> SeparatorPositions(std::string_view text, char separator) {
+  const std::string_view separator_text(&separator, 1);
+  std::vector<std::size_t> positions;
+  for (std::size_t found = FindCharacter(text, separator_text); found != kNotFound;
+       found = FindCharacter(text, separator_text, found + 1)) {
+    positions.push_back(found);
+  }
+  return positions;
+}
+
 }  // namespace orvel

@@ -1,10 +1,12 @@
 // The small, stateless text operations shared by the page parser, the
 // dictionaries and the output line: text between markers, markup stripping,
-// width conversions, digits, separated items and the EUC-JP conversion.
+// width conversions, digits, separated items and where their separators
+// stand, and the EUC-JP conversion.
 #ifndef ORVEL_TEXT_TEXT_HELPERS_H_
 #define ORVEL_TEXT_TEXT_HELPERS_H_
 
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -35,6 +37,10 @@ Text DigitsOrZero(std::string_view text);
 // Item `n` (from 1) of a text separated by the single-byte `separator`,
 // found by character search; empty when there are fewer items or n < 1.
 Text SeparatedItem(std::string_view text, char separator, int n);
+
+// Where the single-byte `separator` stands in a text, found by character
+// search: a byte of its value that is the second byte of a character is none.
+std::vector<std::size_t> SeparatorPositions(std::string_view text, char separator);
 
 // Converts EUC-JP bytes to Shift-JIS. A JIS X 0212 character (0x8F and two
 // bytes) becomes the geta mark; a lead byte or 0x8E at the very end is copied.

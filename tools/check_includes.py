@@ -30,11 +30,13 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 HOST_INTERFACE = "common/host_interface.h"
 # The stand-in host writes its terminal output in UTF-8 and so needs the
-# plug-in's Shift-JIS conversion, and reads the plug-in's settings file as
-# the real host reads its own; these headers are self-contained.
+# plug-in's Shift-JIS conversion, reads the plug-in's settings file as the
+# real host reads its own, and reads the plug-in's outcome log by the names
+# of its format; these headers are self-contained.
 HOST_ALLOWED = {
+    "common/outcome_log_format.h",
     "platform/ini_reader.h",
-    "platform/utf8_from_shift_jis.h",
+    "platform/shift_jis_utf8.h",
     "text/shift_jis_literal.h",
 }
 
@@ -105,7 +107,7 @@ CLEAN_TREE = {
                       '// #include "platform/platform.h" is not an include\n',
     "host/main.cpp": '#include <cstdio>\n#include "host/services.h"\n'
                      '#include "common/host_interface.h"\n'
-                     '#include "platform/utf8_from_shift_jis.h"\n'
+                     '#include "platform/shift_jis_utf8.h"\n'
                      '#include "text/shift_jis_literal.h"\n',
     "host/services.h": '#include "common/host_interface.h"\n',
     "main/parse.cpp": '#include "dataset/credits.h"\n#include "platform/platform.h"\n'

@@ -97,8 +97,15 @@ class OrvelCheckTest(unittest.TestCase):
         os.mkdir(os.path.join(self.folder, "PubDB.dat"))  # cannot be read as a file
         cases = [
             (["--no-such-option"], b"unknown option --no-such-option"),
+            (["--見本"], "unknown option --見本 (see --help)".encode()),
             (["--lang", "fr"], b"--lang takes en or ja"),
             (["--lookup"], b"--lookup needs a value"),
+            # In the language chosen, wherever --lang stands.
+            (["--lang", "ja", "--lookup"], "--lookup には値が必要です（--help を参照）".encode()),
+            (["--no-such-option", "--lang=ja"],
+             "不明なオプションです: --no-such-option（--help を参照）".encode()),
+            (["a", "b", "--lang", "ja"],
+             "作業フォルダかファイルは1つだけ指定してください（--help を参照）".encode()),
             (["missing-folder"], b"no such folder or file: missing-folder"),
             (["AuthDB.dat"], b"no such file: AuthDB.dat"),
             ([], b"cannot read PubDB.dat"),

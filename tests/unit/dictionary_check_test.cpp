@@ -455,13 +455,6 @@ TEST(EncodingTest, Detection) {
   }
 }
 
-TEST(EncodingTest, VisibleShowsEveryByte) {
-  EXPECT_EQ(Visible("a\tb\r\n\x01"), "a<TAB>b<CR><LF><x01>");
-  EXPECT_EQ(Visible("ﾐﾎﾝ見本"_sj), "ﾐﾎﾝ見本"_sj);
-  EXPECT_EQ(Visible("\x80\xA0\xFD" "A\x83"), "<x80><xA0><xFD>A<x83>");
-  EXPECT_EQ(Visible("\x83\x0D"), "<x83><CR>");
-}
-
 TEST(ConvertTest, ShiftJisCopyWithTheCharactersCodePage932Lacks) {
   const std::string utf8 = "\xEF\xBB\xBF|ﾐﾎﾝ|見本|é|\r\n|ﾀﾛｳ|\r|😀|\n";
   const Conversion conversion =

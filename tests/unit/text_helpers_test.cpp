@@ -101,6 +101,21 @@ TEST(SeparatedItemTest, Cases) {
   }
 }
 
+TEST(SeparatorPositionsTest, Cases) {
+  struct Case {
+    std::string text;
+    std::vector<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {.text = "|ab|c|", .expected = {0, 3, 5}},
+      {.text = "abc", .expected = {}},
+      {.text = "", .expected = {}},
+      {.text = "||", .expected = {0, 1}},
+      {.text = "\x83\x7C|x", .expected = {2}},  // 7C as a second byte is no separator
+  };
+  for (const Case& c : cases) EXPECT_EQ(SeparatorPositions(c.text, '|'), c.expected) << c.text;
+}
+
 TEST(ToHalfWidthTest, NeverTruncates) {
   std::string long_text;
   for (int i = 0; i < 200; ++i) long_text += "Ａ"_sj;

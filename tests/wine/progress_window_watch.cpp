@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/utf8_from_shift_jis.h"
+#include "platform/shift_jis_utf8.h"
 
 namespace {
 

@@ -1,16 +1,10 @@
 #include "tools/orvel_check/convert.h"
 
-#include <initializer_list>
+#include "text/message_text.h"
 
 namespace orvel::check {
 
 namespace {
-
-Text Cat(std::initializer_list<std::string_view> parts) {
-  Text joined;
-  for (std::string_view part : parts) joined.append(part);
-  return joined;
-}
 
 std::string_view EncodingName(DetectedEncoding encoding) {
   switch (encoding.encoding) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "text/text.h"
-#include "tools/orvel_check/dictionary_check.h"
 #include "tools/orvel_check/encoding.h"
+#include "tools/orvel_check/language.h"
 
 namespace orvel::check {
 

@@ -221,40 +221,4 @@ bool IsCharacterBoundary(std::string_view text, std::size_t position) {
   return i == position;
 }
 
-Text Visible(std::string_view text) {
-  Text shown;
-  shown.reserve(text.size());
-  auto hex = [&shown](unsigned char byte) {
-    char name[8];
-    std::snprintf(name, sizeof(name), "<x%02X>", byte);
-    shown += name;
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char byte = Byte(text, i);
-    if (IsLeadByte(byte)) {
-      if (i + 1 < text.size() && IsTrailByte(Byte(text, i + 1))) {
-        shown.append(text.substr(i, 2));
-        i += 2;
-      } else {
-        hex(byte);
-        ++i;
-      }
-      continue;
-    }
-    if (byte == '\r') {
-      shown += "<CR>";
-    } else if (byte == '\n') {
-      shown += "<LF>";
-    } else if (byte == '\t') {
-      shown += "<TAB>";
-    } else if (byte < 0x20 || byte == 0x7F || byte == 0x80 || byte == 0xA0 || byte >= 0xFD) {
-      hex(byte);
-    } else {
-      shown.push_back(static_cast<char>(byte));
-    }
-    ++i;
-  }
-  return shown;
-}
-
 }  // namespace orvel::check

@@ -1,6 +1,6 @@
 // What the checker needs to know about a dictionary file's bytes: which
 // encoding it is written in, its code points when that is not Shift-JIS,
-// and how to show a line so that every byte in it can be seen.
+// and where its Shift-JIS stops being well-formed.
 #ifndef ORVEL_TOOLS_ORVEL_CHECK_ENCODING_H_
 #define ORVEL_TOOLS_ORVEL_CHECK_ENCODING_H_
 
@@ -59,11 +59,6 @@ std::optional<InvalidSequence> FindInvalidShiftJis(std::string_view line);
 // True when `position` starts a character of `text`, walked as the look-ups
 // walk it (a lead byte takes the byte after it).
 bool IsCharacterBoundary(std::string_view text, std::size_t position);
-
-// A Shift-JIS text made visible: characters as they are; CR, LF and tab as
-// <CR>, <LF>, <TAB>; other control bytes and bytes that are not Shift-JIS as
-// <xNN>.
-Text Visible(std::string_view text);
 
 }  // namespace orvel::check
 

@@ -1,13 +1,16 @@
 #include "tools/orvel_check/look_up_report.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "dataset/author_dictionary.h"
 #include "dataset/dictionary_file.h"
 #include "dataset/dictionary_form.h"
 #include "dataset/label_dictionary.h"
 #include "dataset/publisher_dictionary.h"
+#include "text/message_text.h"
+#include "text/text_helpers.h"
+#include "tools/orvel_check/author_values.h"
+#include "tools/orvel_check/dictionary_kind.h"
 #include "tools/orvel_check/encoding.h"
 
 namespace orvel::check {
@@ -15,12 +18,6 @@ namespace orvel::check {
 namespace {
 
 constexpr std::string_view kSeparator = "|";
-
-Text Cat(std::initializer_list<std::string_view> parts) {
-  Text joined;
-  for (std::string_view part : parts) joined.append(part);
-  return joined;
-}
 
 // The 1-based line of the dictionary text that holds `position`.
 std::size_t LineNumber(std::string_view text, std::size_t position) {
@@ -43,12 +40,7 @@ bool LooksLikeCode(std::string_view name) {
 std::vector<Text> PublishersWithLabelKey(std::string_view text, std::string_view label_key) {
   std::vector<Text> publishers;
   for (const Text& line : SplitLines(text)) {
-    std::vector<std::size_t> separators;
-    for (std::size_t found = FindCharacter(line, kSeparator);
-         found != kNotFound && separators.size() < 3;
-         found = FindCharacter(line, kSeparator, found + 1)) {
-      separators.push_back(found);
-    }
+    const std::vector<std::size_t> separators = SeparatorPositions(line, '|');
     if (separators.size() < 3) continue;
     const std::string_view view(line);
     if (view.substr(separators[1] + 1, separators[2] - separators[1] - 1) != label_key) continue;
@@ -62,10 +54,11 @@ std::vector<Text> PublishersWithLabelKey(std::string_view text, std::string_view
 
 class Report {
  public:
-  explicit Report(Language language) : ja_(language == Language::kJapanese) {}
+  explicit Report(Language language)
+      : language_(language), ja_(language == Language::kJapanese) {}
 
   Text Quote(std::string_view value) const {
-    return ja_ ? Cat({"「"_sj, Visible(value), "」"_sj}) : Cat({"\"", Visible(value), "\""});
+    return ja_ ? QuoteJapanese(value) : orvel::Quote(value);
   }
 
   // The file's dictionary text, or a line saying why there is nothing to
@@ -109,15 +102,10 @@ class Report {
       return;
     }
     const std::size_t line = LineNumber(text, entry->key_position);
-    if (ja_) {
-      Add(file, Cat({Quote(key), "が"_sj, std::to_string(line), "行目にあります: 名前"_sj,
-                     Quote(entry->name), "、第2テキスト"_sj, Quote(entry->second_text),
-                     "、第3テキスト"_sj, Quote(entry->third_text)}));
-    } else {
-      Add(file, Cat({Quote(key), " found in line ", std::to_string(line), ": name ",
-                     Quote(entry->name), ", second text ", Quote(entry->second_text),
-                     ", third text ", Quote(entry->third_text)}));
-    }
+    const Text values =
+        AuthorValues(entry->name, entry->second_text, entry->third_text, language_);
+    Add(file, ja_ ? Cat({Quote(key), "が"_sj, std::to_string(line), "行目にあります: "_sj, values})
+                  : Cat({Quote(key), " found in line ", std::to_string(line), ": ", values}));
   }
 
   void Publisher(std::string_view text, std::string_view name) {
@@ -181,6 +169,7 @@ class Report {
   std::vector<Text> Lines() { return std::move(lines_); }
 
  private:
+  Language language_;
   bool ja_;
   std::vector<Text> lines_;
 };

@@ -4,11 +4,13 @@
 // UTF-16.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/shift_jis_utf8.h"
 #include "text/text.h"
 #include "tools/orvel_check/convert.h"
 #include "tools/orvel_check/dictionary_check.h"
@@ -107,8 +109,48 @@ class Say {
   Language language_;
 };
 
-// Parses the arguments; a message when they are not usable.
-std::optional<Text> Parse(const std::vector<std::string>& arguments, Options* options) {
+// What is wrong with a command line, worded once the language is known.
+struct UsageProblem {
+  enum class Kind {
+    kNeedsValue,
+    kUnknownLanguage,
+    kUnknownOption,
+    kSecondPath,
+    kLookUpWithConvert,
+    kPublisherWithoutLookUp,
+  };
+  Kind kind;
+  std::string option = {};  // kNeedsValue, kUnknownOption: the option as given (UTF-8)
+};
+
+Text Describe(const UsageProblem& problem, const Say& say) {
+  switch (problem.kind) {
+    case UsageProblem::Kind::kNeedsValue:
+      return ShiftJisFromUtf8(problem.option) + say(" needs a value", " には値が必要です"_sj);
+    case UsageProblem::Kind::kUnknownLanguage:
+      return say("--lang takes en or ja", "--lang に指定するのは en か ja です"_sj);
+    case UsageProblem::Kind::kUnknownOption:
+      return say("unknown option ", "不明なオプションです: "_sj) + ShiftJisFromUtf8(problem.option);
+    case UsageProblem::Kind::kSecondPath:
+      return say("one work folder or file only",
+                 "作業フォルダかファイルは1つだけ指定してください"_sj);
+    case UsageProblem::Kind::kLookUpWithConvert:
+      return say("--lookup and --convert go alone",
+                 "--lookup と --convert は同時に指定できません"_sj);
+    case UsageProblem::Kind::kPublisherWithoutLookUp:
+      return say("--publisher goes with --lookup", "--publisher は --lookup と一緒に指定します"_sj);
+  }
+  return Text();
+}
+
+// Parses the arguments; the first problem when they are not usable. The
+// arguments after a problem are still read, so that a --lang among them
+// chooses the language that the problem is told in.
+std::optional<UsageProblem> Parse(const std::vector<std::string>& arguments, Options* options) {
+  std::optional<UsageProblem> problem;
+  auto fail = [&problem](UsageProblem found) {
+    if (!problem) problem = std::move(found);
+  };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string argument = arguments[i];
     std::optional<std::string> value;
@@ -130,8 +172,9 @@ std::optional<Text> Parse(const std::vector<std::string>& arguments, Options* op
       options->convert = true;
     } else if (argument == "--lookup" || argument == "--publisher" || argument == "--lang") {
       std::optional<std::string> taken = take_value();
-      if (!taken) return Text(argument + " needs a value");
-      if (argument == "--lookup") {
+      if (!taken) {
+        fail({.kind = UsageProblem::Kind::kNeedsValue, .option = argument});
+      } else if (argument == "--lookup") {
         options->lookup = *taken;
       } else if (argument == "--publisher") {
         options->publisher = *taken;
@@ -140,19 +183,21 @@ std::optional<Text> Parse(const std::vector<std::string>& arguments, Options* op
       } else if (*taken == "ja") {
         options->language = Language::kJapanese;
       } else {
-        return Text("--lang takes en or ja");
+        fail({.kind = UsageProblem::Kind::kUnknownLanguage});
       }
     } else if (argument.starts_with("-") && argument != "-") {
-      return Text("unknown option " + argument);
+      fail({.kind = UsageProblem::Kind::kUnknownOption, .option = argument});
     } else if (options->path) {
-      return Text("one work folder or file only");
+      fail({.kind = UsageProblem::Kind::kSecondPath});
     } else {
       options->path = argument;
     }
   }
-  if (options->lookup && options->convert) return Text("--lookup and --convert go alone");
-  if (options->publisher && !options->lookup) return Text("--publisher goes with --lookup");
-  return std::nullopt;
+  if (options->lookup && options->convert) fail({.kind = UsageProblem::Kind::kLookUpWithConvert});
+  if (options->publisher && !options->lookup) {
+    fail({.kind = UsageProblem::Kind::kPublisherWithoutLookUp});
+  }
+  return problem;
 }
 
 // One dictionary file to read: where it is and how it is named in output.
@@ -218,26 +263,35 @@ std::optional<std::string> Read(const Target& target, bool must_exist, const Say
   return std::nullopt;
 }
 
-void NoteEmptyFolder(const Targets& targets, const Say& say) {
-  PrintLine(stderr, "orvel-check: " + targets.folder +
-                        say(" holds none of AuthDB.dat, PubDB.dat and LabelsDB.dat",
-                            " には AuthDB.dat、PubDB.dat、LabelsDB.dat のどれもありません"_sj));
-}
-
-int Check(const Targets& targets, Language language, const Say& say) {
+// Reads the targets in turn and hands each file's bytes to `use`, which
+// gives the exit status for that file; the highest status is the run's. A
+// missing file is passed over (a problem when it was named), and a folder
+// without any of the dictionaries gets a note.
+int ForEachDictionary(const Targets& targets, const Say& say,
+                      const std::function<int(const Target&, const std::string&)>& use) {
   int status = kClean;
   bool any = false;
   for (const Target& target : targets.files) {
     std::optional<std::string> contents = Read(target, targets.named_file, say, &status);
     if (!contents) continue;
     any = true;
-    const std::vector<Finding> findings =
-        CheckDictionary(target.kind, target.shown, *contents, language);
-    for (const Finding& finding : findings) PrintLine(stdout, FormatFinding(finding, language));
-    if (HasErrors(findings)) status = std::max(status, kFound);
+    status = std::max(status, use(target, *contents));
   }
-  if (!any && !targets.named_file && status == kClean) NoteEmptyFolder(targets, say);
+  if (!any && !targets.named_file && status == kClean) {
+    PrintLine(stderr, "orvel-check: " + targets.folder +
+                          say(" holds none of AuthDB.dat, PubDB.dat and LabelsDB.dat",
+                              " には AuthDB.dat、PubDB.dat、LabelsDB.dat のどれもありません"_sj));
+  }
   return status;
+}
+
+int Check(const Targets& targets, Language language, const Say& say) {
+  return ForEachDictionary(targets, say, [&](const Target& target, const std::string& contents) {
+    const std::vector<Finding> findings =
+        CheckDictionary(target.kind, target.shown, contents, language);
+    for (const Finding& finding : findings) PrintLine(stdout, FormatFinding(finding, language));
+    return HasErrors(findings) ? kFound : kClean;
+  });
 }
 
 int LookUp(const Options& options, const Targets& targets, Language language, const Say& say) {
@@ -272,18 +326,15 @@ int LookUp(const Options& options, const Targets& targets, Language language, co
 }
 
 int Convert(const Targets& targets, Language language, const Say& say) {
-  int status = kClean;
-  bool any = false;
-  for (const Target& target : targets.files) {
-    std::optional<std::string> contents = Read(target, targets.named_file, say, &status);
-    if (!contents) continue;
-    any = true;
-    const DetectedEncoding encoding = DetectEncoding(*contents);
+  SystemCodePage932 code_page_932;
+  return ForEachDictionary(targets, say, [&](const Target& target, const std::string& contents) {
+    const DetectedEncoding encoding = DetectEncoding(contents);
     if (encoding.encoding == Encoding::kShiftJis) {
       PrintLine(stdout, AlreadyShiftJisMessage(target.shown, language));
-      continue;
+      return kClean;
     }
-    const Conversion conversion = ConvertToShiftJis(*contents, encoding, EncodeCodePage932);
+    const Conversion conversion = ConvertToShiftJis(
+        contents, encoding, [&](char32_t code_point) { return code_page_932.Encode(code_point); });
     for (const UnheldCharacter& unheld : conversion.unheld) {
       PrintLine(stdout, UnheldMessage(target.shown, unheld, language));
     }
@@ -292,26 +343,22 @@ int Convert(const Targets& targets, Language language, const Say& say) {
     switch (WriteNewFile(copy, conversion.bytes)) {
       case WriteResult::kWritten:
         PrintLine(stdout, WrittenMessage(target.shown, shown_copy, encoding, language));
-        if (!conversion.unheld.empty()) status = std::max(status, kFound);
-        break;
+        return conversion.unheld.empty() ? kClean : kFound;
       case WriteResult::kExists:
-        status = say.Trouble(CopyExistsMessage(shown_copy, language));
-        break;
+        return say.Trouble(CopyExistsMessage(shown_copy, language));
       case WriteResult::kFailed:
-        status = say.Trouble(CannotWriteMessage(shown_copy, language));
-        break;
+        return say.Trouble(CannotWriteMessage(shown_copy, language));
     }
-  }
-  if (!any && !targets.named_file && status == kClean) NoteEmptyFolder(targets, say);
-  return status;
+    return kTrouble;
+  });
 }
 
 int Main(const std::vector<std::string>& arguments) {
   Options options;
-  const std::optional<Text> parse_problem = Parse(arguments, &options);
+  const std::optional<UsageProblem> parse_problem = Parse(arguments, &options);
   const Language language = options.language.value_or(DefaultLanguage());
   const Say say(language);
-  if (parse_problem) return say.Usage(*parse_problem);
+  if (parse_problem) return say.Usage(Describe(*parse_problem, say));
   if (options.help) {
     PrintLine(stdout, language == Language::kJapanese ? Text(kHelpJapanese) : Text(kHelpEnglish));
     return kClean;

@@ -5,21 +5,19 @@
 #define ORVEL_TOOLS_ORVEL_CHECK_SYSTEM_H_
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "text/text.h"
-#include "tools/orvel_check/dictionary_check.h"
+#include "tools/orvel_check/language.h"
 
 namespace orvel::check {
 
 // The command line's arguments after the program name, as UTF-8.
 std::vector<std::string> Arguments(int argc, char** argv);
-
-// Shift-JIS of UTF-8 text; "?" for what code page 932 cannot hold.
-Text ShiftJisFromUtf8(std::string_view utf8);
 
 bool IsFolder(const std::string& path);
 bool Exists(const std::string& path);
@@ -35,8 +33,22 @@ WriteResult WriteNewFile(const std::string& path, std::string_view bytes);
 // the console's code page.
 void PrintLine(std::FILE* stream, std::string_view shift_jis);
 
-// The code page 932 bytes of a character, without best-fit look-alikes.
-std::optional<std::string> EncodeCodePage932(char32_t code_point);
+// The code page 932 bytes of single characters as the system converts
+// them, without best-fit look-alikes; std::nullopt for a character that it
+// cannot hold. Each has conversion state of its own: one per thread.
+class SystemCodePage932 {
+ public:
+  SystemCodePage932();
+  ~SystemCodePage932();
+  SystemCodePage932(const SystemCodePage932&) = delete;
+  SystemCodePage932& operator=(const SystemCodePage932&) = delete;
+
+  std::optional<std::string> Encode(char32_t code_point);
+
+ private:
+  struct Converters;  // iconv's on POSIX; none on Windows
+  std::unique_ptr<Converters> converters_;
+};
 
 // English on POSIX; on Windows Japanese when the user's language is.
 Language DefaultLanguage();

@@ -3,57 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
-#include "platform/utf8_from_shift_jis.h"
+#include "platform/shift_jis_utf8.h"
 #include "tools/orvel_check/system.h"
 
 namespace orvel::check {
 
-namespace {
-
-// The length of the UTF-8 character that starts with `lead` (1 for a byte
-// that starts none).
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  return 1;
-}
-
-}  // namespace
-
 std::vector<std::string> Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
-}
-
-Text ShiftJisFromUtf8(std::string_view utf8) {
-  iconv_t converter = iconv_open("CP932", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return Text(utf8);
-  Text result;
-  std::string input(utf8);
-  char* in = input.data();
-  std::size_t in_left = input.size();
-  char buffer[1024];
-  while (in_left > 0) {
-    char* out = buffer;
-    std::size_t out_left = sizeof(buffer);
-    const std::size_t converted = iconv(converter, &in, &in_left, &out, &out_left);
-    result.append(buffer, out - buffer);
-    if (converted == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      result.push_back('?');
-      const std::size_t skip =
-          std::min(in_left, Utf8Length(static_cast<unsigned char>(*in)));
-      in += skip;
-      in_left -= skip;
-      iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  iconv_close(converter);
-  return result;
 }
 
 bool IsFolder(const std::string& path) {
@@ -105,15 +66,31 @@ void PrintLine(std::FILE* stream, std::string_view shift_jis) {
   std::fputc('\n', stream);
 }
 
+// Both ways, so that a character's bytes can be converted back.
+struct SystemCodePage932::Converters {
+  iconv_t to_932 = iconv_open("CP932", "UTF-32LE");
+  iconv_t from_932 = iconv_open("UTF-32LE", "CP932");
+
+  bool Open() const {
+    return to_932 != reinterpret_cast<iconv_t>(-1) && from_932 != reinterpret_cast<iconv_t>(-1);
+  }
+
+  ~Converters() {
+    if (to_932 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_932);
+    if (from_932 != reinterpret_cast<iconv_t>(-1)) iconv_close(from_932);
+  }
+};
+
+SystemCodePage932::SystemCodePage932() : converters_(std::make_unique<Converters>()) {}
+SystemCodePage932::~SystemCodePage932() = default;
+
 // glibc's converter also maps look-alikes (U+301C to the code of U+FF5E,
 // U+00A5 to "\"); a character counts as held only when its bytes convert
 // back to it, as Windows does without best fit.
-std::optional<std::string> EncodeCodePage932(char32_t code_point) {
-  static iconv_t to_932 = iconv_open("CP932", "UTF-32LE");
-  static iconv_t from_932 = iconv_open("UTF-32LE", "CP932");
-  if (to_932 == reinterpret_cast<iconv_t>(-1) || from_932 == reinterpret_cast<iconv_t>(-1)) {
-    return std::nullopt;
-  }
+std::optional<std::string> SystemCodePage932::Encode(char32_t code_point) {
+  if (!converters_->Open()) return std::nullopt;
+  const iconv_t to_932 = converters_->to_932;
+  const iconv_t from_932 = converters_->from_932;
   if (code_point < 0x80) return std::string(1, static_cast<char>(code_point));
   unsigned char in_bytes[4] = {
       static_cast<unsigned char>(code_point), static_cast<unsigned char>(code_point >> 8),

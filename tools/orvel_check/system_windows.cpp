@@ -2,6 +2,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "tools/orvel_check/system.h"
 
@@ -46,8 +47,6 @@ std::vector<std::string> Arguments(int, char**) {
   LocalFree(wide);
   return arguments;
 }
-
-Text ShiftJisFromUtf8(std::string_view utf8) { return Narrow(Wide(utf8, CP_UTF8), kShiftJis); }
 
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
@@ -114,7 +113,12 @@ void PrintLine(std::FILE* stream, std::string_view shift_jis) {
   std::fputc('\n', stream);
 }
 
-std::optional<std::string> EncodeCodePage932(char32_t code_point) {
+struct SystemCodePage932::Converters {};
+
+SystemCodePage932::SystemCodePage932() : converters_(std::make_unique<Converters>()) {}
+SystemCodePage932::~SystemCodePage932() = default;
+
+std::optional<std::string> SystemCodePage932::Encode(char32_t code_point) {
   wchar_t units[2];
   int count = 1;
   if (code_point >= 0x10000) {
