@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """A batch run over a network with real latency: korvane.exe looks up codes
 at the sample store through a proxy on 127.0.0.1 that holds every chunk of
 bytes D ms in each direction (a round trip of 2D). The store's result links

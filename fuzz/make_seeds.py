@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Writes the seed corpus (fuzz/corpus/<target>/) and the marker dictionary
 (fuzz/dictionaries/<target>.dict) of every fuzz target.
 

@@ -1,8 +1,11 @@
 // What the stand-in host needs from its platform: loading the plug-in,
-// showing Shift-JIS text, and a stop request at a given code.
+// showing Shift-JIS text, files named by paths, and a stop request at a
+// given code.
 #ifndef ORVEL_HOST_HOST_PLATFORM_H_
 #define ORVEL_HOST_HOST_PLATFORM_H_
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +32,26 @@ char PathSeparator();
 
 // Shift-JIS text as the terminal shows it.
 std::string ForTerminal(std::string_view shift_jis);
+
+// Paths are byte strings as the system's file functions take them: on
+// Windows in the ANSI code page (Shift-JIS, where a character's second byte
+// may be 0x5C, the backslash), given to the A functions unconverted.
+
+// `path` made absolute against the current folder.
+std::string AbsolutePath(const std::string& path);
+// Whether `path` ends with a separator. On Windows the second byte of a
+// double-byte character is not one.
+bool EndsWithSeparator(const std::string& path);
+// The size of a file in bytes: 0 when there is no such file; nothing when it
+// cannot be told (the file may be there).
+std::optional<std::uint64_t> FileSize(const std::string& path);
+// Removes a file; false when it could not.
+bool RemoveFile(const std::string& path);
+// The folder for temporary files, ending with a separator; empty when there
+// is none.
+std::string TemporaryFolder();
+// A path (or a system's message) as the terminal shows it.
+std::string SystemTextForTerminal(const std::string& text);
 
 // Holds back stop requests (Ctrl-C) while a run is in progress, so that the
 // plug-in takes them between codes.

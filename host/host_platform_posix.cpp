@@ -1,7 +1,9 @@
 #include <dlfcn.h>
+#include <errno.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -58,6 +60,44 @@ std::string CurrentFolderWithSeparator() {
 char PathSeparator() { return '/'; }
 
 std::string ForTerminal(std::string_view shift_jis) { return orvel::Utf8FromShiftJis(shift_jis); }
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  return CurrentFolderWithSeparator() + path;
+}
+
+bool EndsWithSeparator(const std::string& path) { return !path.empty() && path.back() == '/'; }
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return 0;
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+// The first of the usual variables that is set, else /tmp.
+std::string TemporaryFolder() {
+  std::string folder = "/tmp";
+  for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    if (const char* value = getenv(name)) {
+      folder = value;
+      break;
+    }
+  }
+  struct stat status;
+  if (folder.empty() || stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return std::string();
+  }
+  if (folder.back() != '/') folder.push_back('/');
+  return folder;
+}
+
+std::string SystemTextForTerminal(const std::string& text) { return text; }
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The stand-in host on Windows: LoadLibraryA for the plug-in, UTF-8 for the
+// The stand-in host on Windows: LoadLibraryA for the plug-in, the A
+// functions for files (paths stay in the ANSI code page), UTF-8 for the
 // terminal, and stop requests as clicks on the progress window's stop button.
 #include <windows.h>
 #include <fcntl.h>
@@ -129,13 +130,76 @@ std::string CurrentFolderWithSeparator() {
   std::string folder(length, '\0');
   length = GetCurrentDirectoryA(length, folder.data());
   folder.resize(length);
-  if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
+  if (!EndsWithSeparator(folder)) folder.push_back('\\');
   return folder;
 }
 
 char PathSeparator() { return '\\'; }
 
 std::string ForTerminal(std::string_view shift_jis) { return orvel::Utf8FromShiftJis(shift_jis); }
+
+std::string AbsolutePath(const std::string& path) {
+  DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::string absolute(size, '\0');
+  DWORD length = GetFullPathNameA(path.c_str(), size, absolute.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  absolute.resize(length);
+  return absolute;
+}
+
+bool EndsWithSeparator(const std::string& path) {
+  char last = '\0';
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    last = path[i];
+    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
+      last = '\0';  // a second byte 0x5C is part of the character
+      ++i;
+    }
+  }
+  return last == '\\' || last == '/';
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+    return std::nullopt;
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+std::string TemporaryFolder() {
+  char folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof(folder), folder);
+  if (length == 0 || length >= sizeof(folder)) return std::string();
+  const DWORD attributes = GetFileAttributesA(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::string();
+  }
+  return std::string(folder, length);  // with its final backslash
+}
+
+// From the ANSI code page, whichever it is, to UTF-8.
+std::string SystemTextForTerminal(const std::string& text) {
+  if (text.empty()) return text;
+  const int length = static_cast<int>(text.size());
+  const int wide_length = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  if (wide_length <= 0) return text;
+  std::wstring wide(wide_length, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), wide_length);
+  const int utf8_length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+  if (utf8_length <= 0) return text;
+  std::string utf8(utf8_length, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, utf8.data(), utf8_length, nullptr,
+                      nullptr);
+  return utf8;
+}
 
 void HoldStopRequests() {
   run_thread = GetCurrentThreadId();

@@ -2,12 +2,13 @@
 // host's services, loads the plug-in and runs one batch look-up, as the real
 // host does, from the command line.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -89,12 +90,6 @@ bool IsAbsolutePath(const std::string& path) {
   return path.size() >= 2 && path[1] == ':';
 }
 
-std::uintmax_t SizeOf(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  return error ? 0 : size;
-}
-
 // The outcome log the plug-in writes during this run, and whether it is the
 // host's own, made only for the summary.
 struct RunLog {
@@ -109,7 +104,7 @@ struct RunLog {
 RunLog ChooseRunLog(const Options& options) {
   RunLog log;
   if (!options.log.empty()) {
-    log.path = std::filesystem::absolute(options.log).string();
+    log.path = korvane::AbsolutePath(options.log);
     korvane::SetEnvironmentValue("ORVEL_LOG", log.path);
     return log;
   }
@@ -123,19 +118,15 @@ RunLog ChooseRunLog(const Options& options) {
     return log;
   }
   std::random_device random;
-  std::error_code error;
-  log.path = (std::filesystem::temp_directory_path(error) /
-              ("korvane-summary-" + std::to_string(random()) + ".tsv"))
-                 .string();
+  log.path = korvane::TemporaryFolder() + "korvane-summary-" + std::to_string(random()) + ".tsv";
   log.temporary = true;
   korvane::SetEnvironmentValue("ORVEL_LOG", log.path);
   return log;
 }
 
-std::string ReadFrom(const std::string& path, std::uintmax_t offset) {
+std::string ReadWhole(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::string();
-  file.seekg(static_cast<std::streamoff>(offset));
   std::string contents;
   ReadAll(file, &contents);
   return contents;
@@ -209,13 +200,16 @@ int main(int argc, char** argv) {
     ReadAll(std::cin, &codes);
   } else {
     std::ifstream file(options.codes_file, std::ios::binary);
-    if (!file) return UsageError("cannot read the code list " + options.codes_file);
+    if (!file) {
+      return UsageError("cannot read the code list " +
+                        korvane::SystemTextForTerminal(options.codes_file));
+    }
     ReadAll(file, &codes);
   }
   if (options.plugin.empty()) options.plugin = korvane::DefaultPluginPath();
   if (options.work.empty()) {
     options.work = korvane::CurrentFolderWithSeparator();
-  } else if (options.work.back() != '/' && options.work.back() != korvane::PathSeparator()) {
+  } else if (!korvane::EndsWithSeparator(options.work)) {
     options.work.push_back(korvane::PathSeparator());
   }
   if (options.out.empty()) options.out = options.work + "books.csv";
@@ -223,7 +217,7 @@ int main(int argc, char** argv) {
   korvane::PluginLibrary plugin;
   std::string error;
   if (!korvane::LoadPluginLibrary(options.plugin, &plugin, &error)) {
-    return UsageError("cannot load the plug-in: " + error);
+    return UsageError("cannot load the plug-in: " + korvane::SystemTextForTerminal(error));
   }
 
   char texts[5][256];
@@ -234,7 +228,10 @@ int main(int argc, char** argv) {
             << "  " << korvane::ForTerminal(texts[1]) << "\n";
 
   const RunLog log = ChooseRunLog(options);
-  const std::uintmax_t log_offset = log.path.empty() ? 0 : SizeOf(log.path);
+  // This run's lines start at the log's size before it. When that size cannot
+  // be told, the run's lines cannot be told from earlier runs': no summary.
+  const std::optional<std::uint64_t> log_offset =
+      log.path.empty() ? 0 : korvane::FileSize(log.path);
   const bool show_progress = !options.quiet && korvane::StandardErrorIsTerminal();
   const int count = korvane::CountEntries(codes);
   const auto started = std::chrono::steady_clock::now();
@@ -254,13 +251,10 @@ int main(int argc, char** argv) {
   korvane::UnloadPluginLibrary(&plugin);
   progress.Clear();
 
-  if (!options.quiet && !log.path.empty()) {
-    std::cerr << korvane::SummaryOfRun(ReadFrom(log.path, 0), log_offset);
+  if (!options.quiet && !log.path.empty() && log_offset.has_value()) {
+    std::cerr << korvane::SummaryOfRun(ReadWhole(log.path), *log_offset);
   }
-  if (log.temporary) {
-    std::error_code error;
-    std::filesystem::remove(log.path, error);
-  }
+  if (log.temporary) korvane::RemoveFile(log.path);
 
   std::ifstream output(options.out, std::ios::binary);
   if (!output) {
@@ -271,7 +265,7 @@ int main(int argc, char** argv) {
   ReadAll(output, &contents);
   int records = CountRecords(contents);
   std::cout << records << (records == 1 ? " book" : " books") << " written to "
-            << options.out << "\n";
+            << korvane::SystemTextForTerminal(options.out) << "\n";
   if (options.show) std::cout << korvane::ForTerminal(contents);
   return 0;
 }

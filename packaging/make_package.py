@@ -1,11 +1,12 @@
 """Makes the Windows release package, orvel-VERSION-win32.zip, from the
 windows preset's build.
 
-    make_package.py --bin BUILD_BIN --strip STRIP [--out-dir DIR]
+    make_package.py --bin BUILD_BIN --version VERSION --strip STRIP [--out-dir DIR]
 
-VERSION is the plug-in's version text (kPluginVersion in plugin/identity.h,
-what funcGetInfo hands the host). The zip holds one folder, orvel-VERSION,
-with:
+The build runs it with its own values (the target release_package):
+VERSION is the project's version, which the plug-in's version text is made
+from (what funcGetInfo hands the host), and STRIP the toolchain's strip.
+The zip holds one folder, orvel-VERSION, with:
 
   orvel.dll                    from BUILD_BIN, stripped
   orvel-check.exe              from BUILD_BIN, stripped, when the build has it
@@ -40,7 +41,6 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(HERE)
-IDENTITY = os.path.join(REPOSITORY, "plugin", "identity.h")
 LICENCE_NAMES = ("LICENSE", "LICENSE.txt", "LICENSE.md", "LICENCE", "LICENCE.txt", "COPYING",
                  "COPYING.txt")
 
@@ -51,14 +51,6 @@ CHECKER = "orvel-check.exe"
 # Info-ZIP's Unicode path extra field: the name in UTF-8, tied by a CRC to
 # the name in the header.
 UNICODE_PATH_FIELD = 0x7075
-
-
-def plugin_version():
-    with open(IDENTITY, encoding="utf-8") as file:
-        found = re.search(r'kPluginVersion\s*=\s*"([^"]+)"', file.read())
-    if not found:
-        raise SystemExit("no kPluginVersion in %s" % IDENTITY)
-    return found.group(1)
 
 
 def filled(source, version, with_checker):
@@ -133,8 +125,7 @@ def strip(tool, source, target):
     subprocess.run([tool, "--strip-all", "-o", target, source], check=True)
 
 
-def make_package(bin_dir, strip_tool, out_dir):
-    version = plugin_version()
+def make_package(bin_dir, version, strip_tool, out_dir):
     folder = "orvel-%s" % version
     plugin = os.path.join(bin_dir, "orvel.dll")
     if not os.path.isfile(plugin):
@@ -183,13 +174,16 @@ def make_package(bin_dir, strip_tool, out_dir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", required=True, help="the windows build's bin folder")
+    parser.add_argument("--version", required=True, help="the project's version (1.3.0)")
     parser.add_argument("--strip", required=True, help="the MinGW-w64 strip program")
     parser.add_argument("--out-dir", default=os.path.join(REPOSITORY, "dist"),
                         help="where the zip goes (default: dist/ of the repository)")
     options = parser.parse_args()
+    if not re.fullmatch(r"\d+(\.\d+)*", options.version):
+        raise SystemExit("%r is not a version such as 1.3.0" % options.version)
     if shutil.which(options.strip) is None:
         raise SystemExit("%s not found (tools/install_dependencies.sh --windows)" % options.strip)
-    print(make_package(options.bin, options.strip, options.out_dir))
+    print(make_package(options.bin, options.version, options.strip, options.out_dir))
     return 0
 
 

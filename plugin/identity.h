@@ -5,11 +5,10 @@
 #include <string>
 
 #include "plugin/plugin_settings.h"
+#include "plugin/version.h"
 #include "text/text.h"
 
 namespace orvel {
-
-inline constexpr std::string_view kPluginVersion = "1.3.0";
 
 struct PluginIdentity {
   std::string entry_name;

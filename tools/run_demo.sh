@@ -12,7 +12,7 @@ cmake --build --preset demo -j"$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'kill "$store_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 cp tests/sample_store/work/* "$work"/ 2>/dev/null || true
-/usr/bin/python3 tests/sample_store/server.py --port-file "$work/port" \
+python3 tests/sample_store/server.py --port-file "$work/port" \
   --ca-out "$work/store.pem" --lifetime 300 &
 store_pid=$!
 for _ in $(seq 100); do [[ -s "$work/port" ]] && break; sleep 0.1; done

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """The sample store: a small HTTPS bookstore on 127.0.0.1 for the tests.
 
 It serves result pages for /search?sitem=CODE and item pages for /item/NAME

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "common/outcome_log_format.h"
+#include "host/outcome_log_reader.h"
+#include "platform/platform_fake.h"
 #include "text/shift_jis_literal.h"
 
 namespace orvel {
@@ -85,6 +88,75 @@ TEST(OutcomeLogTest, WarningWhenFivePagesOfAKindLackTheirMarker) {
           "# warning: the store's pages no longer hold the markers the plug-in looks for: "));
       EXPECT_TRUE(warning->ends_with(*c.marker)) << *warning;
     }
+  }
+}
+
+// What the writer puts under each name is what a reader finds by it.
+TEST(OutcomeLogTest, ReadersFindEveryCellByItsName) {
+  CodeOutcome outcome{
+      .entry = "E",
+      .code_sent = "S",
+      .outcome = Outcome::kItemDownloadFailed,
+      .search = DownloadRecord{.url = "su",
+                               .result = {.failure = DownloadFailure::kNone, .status = 200,
+                                          .bytes = 5},
+                               .duration = std::chrono::milliseconds(6)},
+      .item = DownloadRecord{.url = "iu",
+                             .result = {.failure = DownloadFailure::kTimeOut, .bytes = 7},
+                             .duration = std::chrono::milliseconds(8)},
+  };
+  const std::string log = OutcomeLogColumnLine() + "\r\n" + OutcomeLine(3, outcome) + "\r\n";
+  const korvane::OutcomeLogText read = korvane::ReadOutcomeLog(log);
+  ASSERT_EQ(read.codes.size(), 1u);
+  namespace log_format = outcome_log;
+  const std::pair<std::string_view, std::string_view> cells[] = {
+      {log_format::kNumber, "3"},
+      {log_format::kEntry, "E"},
+      {log_format::kCodeSent, "S"},
+      {log_format::kOutcome, "item download failed"},
+      {log_format::kSearchUrl, "su"},
+      {log_format::kSearchStatus, "200"},
+      {log_format::kSearchBytes, "5"},
+      {log_format::kSearchMilliseconds, "6"},
+      {log_format::kSearchFailure, ""},
+      {log_format::kItemUrl, "iu"},
+      {log_format::kItemStatus, ""},
+      {log_format::kItemBytes, "7"},
+      {log_format::kItemMilliseconds, "8"},
+      {log_format::kItemFailure, "time-out"},
+  };
+  for (const auto& [name, cell] : cells) EXPECT_EQ(read.codes[0].Cell(name), cell) << name;
+}
+
+// A new file starts with the mark and the column line; a file whose latest
+// column line is another version's gets this version's before the run.
+TEST(OutcomeLogTest, ColumnLineOfEachRun) {
+  const std::string columns = OutcomeLogColumnLine() + "\r\n";
+  const std::string older = "\xEF\xBB\xBFNo.\tEntry\tOutcome\r\n# run x\r\n1\tA\tline written\r\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // the file's text, if there is one
+    std::string written;                // what the run's start adds
+  };
+  const Case cases[] = {
+      {.name = "new file", .written = "\xEF\xBB\xBF" + columns},
+      {.name = "this version's", .before = "\xEF\xBB\xBF" + columns, .written = ""},
+      {.name = "an older version's", .before = older, .written = columns},
+      {.name = "older after this version's",
+       .before = "\xEF\xBB\xBF" + columns + older.substr(3),
+       .written = columns},
+      {.name = "no column line at all", .before = "", .written = columns},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    if (c.before) platform.files["/work/run.tsv"] = *c.before;
+    OutcomeLog log(platform, "run.tsv", "/work/");
+    log.BeginRun({.started_at = "2026-12-13 10:00:00", .version = "1.3.0", .store_host = "s",
+                  .codes = 1});
+    EXPECT_EQ(platform.files.at("/work/run.tsv"),
+              c.before.value_or("") + c.written +
+                  "# run 2026-12-13 10:00:00\tOrvel 1.3.0\tstore s\t1 code\r\n")
+        << c.name;
   }
 }
 

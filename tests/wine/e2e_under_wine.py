@@ -20,7 +20,6 @@ Wine, because the wineserver's socket lives in /tmp.
 
 import argparse
 import collections
-import glob
 import itertools
 import os
 import shutil
@@ -33,6 +32,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(os.path.dirname(HERE))
 E2E = os.path.join(REPOSITORY, "tests", "e2e")
+# The end-to-end modules, the list CTest runs.
+MODULES = os.path.join(E2E, "modules.txt")
 sys.path[:0] = [HERE, E2E]
 
 import app_folder  # noqa: E402
@@ -51,6 +52,12 @@ NOT_UNDER_WINE = {
     "test_orvel_check": "runs orvel-check, which wine.orvel_check compares with orvel-check.exe",
     "test_proxy": "WinINet takes the system's proxy settings, not the proxy variables",
 }
+
+
+def e2e_modules():
+    """The modules of MODULES, in its order: one a line, "#" starts a note."""
+    with open(MODULES, encoding="utf-8") as file:
+        return [line.strip() for line in file if line.strip() and not line.startswith("#")]
 
 
 class Platform:
@@ -202,7 +209,9 @@ def main():
     parser.add_argument("--windows-bin", required=True, help="the Windows build's bin folder")
     parser.add_argument("--programs", required=True, help="the Windows test programs' folder")
     parser.add_argument("--prefix", required=True, help="the Wine prefix (made by wine.py)")
-    parser.add_argument("modules", nargs="*", help="tests/e2e modules (default: all)")
+    parser.add_argument("modules", nargs="*",
+                        help="tests/e2e modules (default: those of modules.txt that run"
+                        " korvane.exe)")
     options = parser.parse_args()
 
     status = wine.builds_missing(options.windows_bin, options.linux_bin)
@@ -211,9 +220,7 @@ def main():
     windows_korvane = os.path.join(options.windows_bin, "korvane.exe")
     linux_korvane = os.path.join(options.linux_bin, "korvane.exe")
 
-    modules = options.modules or sorted(
-        os.path.basename(path)[:-3] for path in glob.glob(os.path.join(E2E, "test_*.py"))
-        if os.path.basename(path)[:-3] not in NOT_UNDER_WINE)
+    modules = options.modules or [m for m in e2e_modules() if m not in NOT_UNDER_WINE]
     # Before any thread: a process with threads cannot change namespaces.
     test_faults.private_mounts_unavailable()
     linux = Platform("Linux", korvane=linux_korvane, separator="/")

@@ -2,8 +2,10 @@
 (as tools/make_release.sh makes it), unpacked and used as a person would.
 
     package_test.py --windows-bin DIR --linux-bin DIR --programs DIR
-                    --prefix DIR --strip STRIP --objdump OBJDUMP --work DIR
-                    [PackageTest.TEST ...]
+                    --prefix DIR --version VERSION --strip STRIP
+                    --objdump OBJDUMP --work DIR [PackageTest.TEST ...]
+
+VERSION and STRIP are the build's, as the target release_package gives them.
 
 - test_contents: the zip's name carries the plug-in's version; it holds one
   folder with exactly the documented files, the names readable as Japanese
@@ -87,12 +89,13 @@ class PackageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.version = make_package.plugin_version()
+        cls.version = OPTIONS.version
         cls.work = os.path.abspath(OPTIONS.work)
         shutil.rmtree(cls.work, ignore_errors=True)
         made = subprocess.run(
             [sys.executable, os.path.join(app_folder.REPOSITORY, "packaging", "make_package.py"),
-             "--bin", OPTIONS.windows_bin, "--strip", OPTIONS.strip,
+             "--bin", OPTIONS.windows_bin, "--version", OPTIONS.version,
+             "--strip", OPTIONS.strip,
              "--out-dir", os.path.join(cls.work, "dist")],
             capture_output=True, text=True, check=True)
         cls.zip_path = made.stdout.strip()
@@ -193,5 +196,6 @@ class PackageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    sys.exit(wine.test_script_main(sys.modules[__name__], ("--strip", "--objdump", "--work"),
+    sys.exit(wine.test_script_main(sys.modules[__name__],
+                                   ("--version", "--strip", "--objdump", "--work"),
                                    ["PackageTest"]))

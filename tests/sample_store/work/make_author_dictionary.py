@@ -1,11 +1,11 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Writes AuthDB.dat (Shift-JIS, CR LF) from AuthDB.source.txt (UTF-8).
 
 Each line is "|key|name|second|third|"; the key is the dictionary form of
 the contributor's name as the classifier leaves it, role suffix included
 (half-width katakana, no spaces or middle dots, "ー" as "-").
 
-    /usr/bin/python3 make_author_dictionary.py [--check]
+    python3 make_author_dictionary.py [--check]
 
 --check only tells whether AuthDB.dat is up to date (status 1 when not).
 """

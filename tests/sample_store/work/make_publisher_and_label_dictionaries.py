@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Writes PubDB.dat and LabelsDB.dat (Shift-JIS, CR LF) from their UTF-8
 sources PubDB.source.txt and LabelsDB.source.txt.
 
@@ -8,7 +8,7 @@ ISBN (2 to 6 digits) and the name to store. LabelsDB.dat lines are
 dictionary form of the page's label (half-width katakana, no spaces or
 middle dots, "ー" as "-") and the label to store.
 
-    /usr/bin/python3 make_publisher_and_label_dictionaries.py [--check]
+    python3 make_publisher_and_label_dictionaries.py [--check]
 
 --check only tells whether both files are up to date (status 1 when not).
 """
