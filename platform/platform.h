@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/download.h"
+#include "platform/workers.h"
 
 namespace orvel {
 
@@ -40,6 +41,9 @@ class Platform {
   // A download session. `waiting` says how its waits learn of a stop.
   virtual std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings,
                                                      DownloadWaiting waiting) = 0;
+
+  // `count` threads for downloads ahead of the codes' turns.
+  virtual std::unique_ptr<Workers> StartWorkers(int count) = 0;
 
   // A message box with no owner, the error icon and an OK button.
   virtual void ShowErrorMessage(std::string_view text) = 0;

@@ -1,5 +1,6 @@
 #include "platform/platform_fake.h"
 
+#include <deque>
 #include <utility>
 
 #include "platform/download_client.h"
@@ -90,6 +91,35 @@ class FakePageFile : public PageSink {
   std::string path_;
 };
 
+// Tasks run on the host's thread when it waits for them, one a wait, in the
+// order the test picks.
+class FakeWorkers : public Workers {
+ public:
+  FakeWorkers(FakePlatform& platform, int count) : platform_(platform) {
+    platform_.started_workers += count;
+    ++platform_.live_workers;
+  }
+  ~FakeWorkers() override { --platform_.live_workers; }
+
+  void Post(std::function<void()> task) override { waiting_.push_back(std::move(task)); }
+
+  void WaitForAny(std::chrono::milliseconds time) override {
+    if (waiting_.empty()) {
+      platform_.Sleep(time);
+      return;
+    }
+    std::size_t next = platform_.pick_task ? platform_.pick_task(waiting_.size()) : 0;
+    if (next >= waiting_.size()) next = 0;
+    std::function<void()> task = std::move(waiting_[next]);
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(next));
+    task();
+  }
+
+ private:
+  FakePlatform& platform_;
+  std::deque<std::function<void()>> waiting_;
+};
+
 int host_module_token;  // the address handed out as the host module
 
 }  // namespace
@@ -111,6 +141,10 @@ void FakePlatform::ReleaseModule(ModuleHandle /*module*/) { --loaded_modules; }
 std::unique_ptr<Downloader> FakePlatform::OpenDownloader(const DownloadSettings& settings,
                                                          DownloadWaiting waiting) {
   return std::make_unique<FakeDownloader>(*this, settings, std::move(waiting));
+}
+
+std::unique_ptr<Workers> FakePlatform::StartWorkers(int count) {
+  return std::make_unique<FakeWorkers>(*this, count);
 }
 
 void FakePlatform::ShowErrorMessage(std::string_view text) { error_messages.emplace_back(text); }

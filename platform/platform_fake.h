@@ -66,6 +66,12 @@ class FakePlatform : public Platform {
   std::string downloading;
   // Called at every download, before it is answered.
   std::function<void(const std::string& url)> on_download;
+  // The workers' tasks run on the calling thread when it waits for them:
+  // this picks which of the `waiting` tasks runs next (0 is the first
+  // posted); unset, they run in the order posted.
+  std::function<std::size_t(std::size_t waiting)> pick_task;
+  int started_workers = 0;  // threads asked for, over all runs
+  int live_workers = 0;     // workers made and not yet ended
 
   ModuleHandle LoadModule(const std::string& path) override;
   void* FindSymbol(ModuleHandle module, const char* name) override;
@@ -74,6 +80,7 @@ class FakePlatform : public Platform {
   std::string PluginFolder() override { return plugin_folder; }
   std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings,
                                              DownloadWaiting waiting) override;
+  std::unique_ptr<Workers> StartWorkers(int count) override;
   void ShowErrorMessage(std::string_view text) override;
   void ShowMessage(std::string_view text) override;
   bool FileExists(const std::string& path) override;

@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/shift_jis_utf8.h"
 #include "platform/system_downloader.h"
+#include "platform/system_workers.h"
 
 namespace orvel {
 
@@ -125,6 +126,10 @@ class PosixPlatform : public Platform {
   std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings,
                                              DownloadWaiting waiting) override {
     return OpenSystemDownloader(settings, std::move(waiting));
+  }
+
+  std::unique_ptr<Workers> StartWorkers(int count) override {
+    return StartSystemWorkers(count);
   }
 
   void ShowErrorMessage(std::string_view text) override { Show(text); }

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/shift_jis_utf8.h"
 #include "platform/system_downloader.h"
+#include "platform/system_workers.h"
 #include "text/text.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module's own image
@@ -153,6 +154,10 @@ class WindowsPlatform : public Platform {
   std::unique_ptr<Downloader> OpenDownloader(const DownloadSettings& settings,
                                              DownloadWaiting waiting) override {
     return OpenSystemDownloader(settings, std::move(waiting));
+  }
+
+  std::unique_ptr<Workers> StartWorkers(int count) override {
+    return StartSystemWorkers(count);
   }
 
   void ShowErrorMessage(std::string_view text) override {

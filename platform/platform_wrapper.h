@@ -30,6 +30,9 @@ class PlatformWrapper : public Platform {
                                              DownloadWaiting waiting) override {
     return target_.OpenDownloader(settings, std::move(waiting));
   }
+  std::unique_ptr<Workers> StartWorkers(int count) override {
+    return target_.StartWorkers(count);
+  }
   void ShowErrorMessage(std::string_view text) override { target_.ShowErrorMessage(text); }
   void ShowMessage(std::string_view text) override { target_.ShowMessage(text); }
   bool FileExists(const std::string& path) override { return target_.FileExists(path); }

@@ -67,10 +67,14 @@ DownloadResult PoliteDownloader::Download(const std::string& url, PageSink& sink
     if (attempt == 1) deadline = start + timeout_;
     result = client_->Download(url, sink, deadline - start);
     result.attempts = attempt;
+    gate_.RequestEnded(result);
     if (result.ok() || attempt > retries_ || !MayPass(result)) return result;
     // The next try must start, paced as any request, with time left for it.
-    earliest = gate_.StartFor(platform_.SteadyNow() + PauseBeforeRetry(result));
+    // A pause the store asked for holds every sender of the run.
+    const std::chrono::milliseconds resume = platform_.SteadyNow() + PauseBeforeRetry(result);
+    earliest = gate_.StartFor(resume);
     if (earliest >= deadline) return result;
+    if (result.retry_after) gate_.PauseAll(resume);
   }
 }
 
