@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "platform/body_decoder.h"
-#include "platform/download.h"
 #include "platform/response_headers.h"
+#include "platform/system/download.h"
 
 namespace orvel {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/download.h"
-#include "platform/file_windows.h"
 #include "platform/platform.h"
+#include "platform/system/download.h"
+#include "platform/system/file_windows.h"
 #include "platform/utf8_from_shift_jis.h"
 #include "text/text.h"
 

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/download.h"
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
+#include "platform/system/download.h"
 #include "platform/utf8_from_shift_jis.h"
 
 namespace orvel {

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "platform/body_decoder.h"
-#include "platform/download.h"
-#include "platform/file_windows.h"
 #include "platform/response_headers.h"
+#include "platform/system/download.h"
+#include "platform/system/file_windows.h"
 
 namespace orvel {
 
