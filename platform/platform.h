@@ -1,7 +1,7 @@
 // Platform: what the plug-in needs from the operating system and the window
 // toolkit, behind one narrow interface. One implementation per platform
-// (platform_posix.cpp, platform_windows.cpp, each with its download client);
-// tests swap in a fake.
+// (system/platform_posix.cpp, system/platform_windows.cpp, each with its
+// download client); tests swap in a fake.
 #ifndef ORVEL_PLATFORM_PLATFORM_H_
 #define ORVEL_PLATFORM_PLATFORM_H_
 

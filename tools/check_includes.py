@@ -8,10 +8,17 @@ Project headers are the quoted includes named from the top of the tree
 ("text/text.h"); system headers (<string>) are never checked. The rules:
 
   text/              only text/: the text helpers stand on their own.
+  platform/          only platform/ and text/: the platform stands under
+                     every other module.
+  platform/system/   its headers only from platform/system/: the system
+                     seam is reached through platform/platform.h alone.
   host/              only host/ and the host interface, as the real host
                      knows nothing else of the plug-in.
   main/, dataset/    nothing from plugin/: the parser and the dictionaries
                      are used by the plug-in, never the other way round.
+
+Which module may call which is the build's link graph (one library target
+per folder); these rules cover the headers, which the link cannot see.
 
 Prints every violation as FILE:LINE: RULE and exits 1 when there is one.
 """
@@ -50,12 +57,20 @@ def included_path(source, name):
     return name
 
 
+SYSTEM_SEAM = "platform/system/"
+
+
 def violation(source, header):
     """The rule that `source` including `header` breaks, or None."""
     module = source.split("/", 1)[0]
     header_module = header.split("/", 1)[0]
     if module == "text" and header_module != "text":
         return "text/ includes only text/ headers, not " + header
+    if module == "platform" and header_module not in ("platform", "text"):
+        return "platform/ includes only platform/ and text/ headers, not " + header
+    if header.startswith(SYSTEM_SEAM) and not source.startswith(SYSTEM_SEAM):
+        return "only %s includes %s: the rest reach the system through platform/platform.h" \
+            % (SYSTEM_SEAM, header)
     if module == "host" and header_module != "host" and header != HOST_INTERFACE \
             and header not in HOST_ALLOWED:
         return "host/ includes only host/ headers and %s, not %s" % (HOST_INTERFACE, header)
@@ -65,10 +80,13 @@ def violation(source, header):
 
 
 def check(root):
-    """Every violation under `root` as (path, line number, rule), sorted."""
+    """Every violation under `root` as (path, line number, rule), sorted.
+    Every top-level folder is read but the build's and hidden ones."""
     root = pathlib.Path(root)
     found = []
-    for module in ("text", "host", "main", "dataset"):
+    modules = sorted(path.name for path in root.iterdir()
+                     if path.is_dir() and not path.name.startswith((".", "build")))
+    for module in modules:
         for path in sorted((root / module).rglob("*")):
             if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
                 continue
@@ -115,6 +133,13 @@ CLEAN_TREE = {
     "dataset/credits.cpp": '#include "dataset/credits.h"\n#include "common/run_error.h"\n',
     "dataset/credits.h": '#include "text/text.h"\n',
     "plugin/batch_run.cpp": '#include "main/parse.h"\n#include "platform/platform.h"\n',
+    "platform/ini_reader.cpp": '#include "platform/ini_reader.h"\n#include "text/text.h"\n',
+    "platform/system/platform_posix.cpp": '#include "platform/system/download.h"\n'
+                                          '#include "platform/platform.h"\n'
+                                          '#include "text/text.h"\n',
+    "platform/system/download.h": '#include "platform/platform.h"\n',
+    "tests/unit/batch_run_test.cpp": '#include "plugin/batch_run.h"\n'
+                                     '#include "platform/platform_fake.h"\n',
     "common/host_interface.h": '#include "common/calling_convention.h"\n',
     "text/notes.txt": '#include "platform/platform.h"\n',
 }
@@ -131,11 +156,19 @@ PLANTED_CASES = [
     ("main/parse.cpp", '#include "plugin/exports.h"\n', "main/ includes nothing from plugin/"),
     ("dataset/credits.h", '#include "plugin/identity.h"\n',
      "dataset/ includes nothing from plugin/"),
+    ("platform/ini_reader.cpp", '#include "common/book_record.h"\n', "platform/ includes only"),
+    ("platform/system/download.h", '#include "Wait/wait_window.h"\n', "platform/ includes only"),
+    ("plugin/batch_run.cpp", '#include "platform/system/download.h"\n',
+     "only platform/system/ includes"),
+    ("tests/unit/batch_run_test.cpp", '#include "platform/system/file_windows.h"\n',
+     "only platform/system/ includes"),
     # Includes the rules allow.
     ("text/width.cpp", "#include <vector>\n", None),
     ("host/main.cpp", '#include "host/host_platform.h"\n', None),
     ("main/parse.cpp", '#include "main/section_scan.h"\n', None),
     ("dataset/credits.cpp", '#include "Wait/wait_window.h"\n', None),
+    ("platform/system/platform_posix.cpp", '#include "platform/system/file_windows.h"\n', None),
+    ("build/debug/generated.cpp", '#include "platform/system/download.h"\n', None),
 ]
 
 

@@ -1,7 +1,7 @@
 // The system's download client behind Platform::OpenDownloader: libcurl on
 // POSIX (download_posix.cpp), WinINet on Windows (download_windows.cpp).
-#ifndef ORVEL_PLATFORM_SYSTEM_DOWNLOADER_H_
-#define ORVEL_PLATFORM_SYSTEM_DOWNLOADER_H_
+#ifndef ORVEL_PLATFORM_SYSTEM_SYSTEM_DOWNLOADER_H_
+#define ORVEL_PLATFORM_SYSTEM_SYSTEM_DOWNLOADER_H_
 
 #include <memory>
 
@@ -14,4 +14,4 @@ std::unique_ptr<Downloader> OpenSystemDownloader(const DownloadSettings& setting
 
 }  // namespace orvel
 
-#endif  // ORVEL_PLATFORM_SYSTEM_DOWNLOADER_H_
+#endif  // ORVEL_PLATFORM_SYSTEM_SYSTEM_DOWNLOADER_H_

@@ -1,7 +1,7 @@
 // Whole writes to a Win32 file handle, for the Windows platform and its
 // download client.
-#ifndef ORVEL_PLATFORM_FILE_WINDOWS_H_
-#define ORVEL_PLATFORM_FILE_WINDOWS_H_
+#ifndef ORVEL_PLATFORM_SYSTEM_FILE_WINDOWS_H_
+#define ORVEL_PLATFORM_SYSTEM_FILE_WINDOWS_H_
 
 #include <windows.h>
 
@@ -23,4 +23,4 @@ inline bool WriteAll(HANDLE file, std::string_view bytes) {
 
 }  // namespace orvel
 
-#endif  // ORVEL_PLATFORM_FILE_WINDOWS_H_
+#endif  // ORVEL_PLATFORM_SYSTEM_FILE_WINDOWS_H_

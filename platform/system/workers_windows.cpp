@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/system_workers.h"
+#include "platform/system/system_workers.h"
 #include "platform/worker_queue.h"
 
 namespace orvel {

@@ -13,7 +13,7 @@
 #include "platform/body_decoder.h"
 #include "platform/download_client.h"
 #include "platform/response_headers.h"
-#include "platform/system_downloader.h"
+#include "platform/system/system_downloader.h"
 
 namespace orvel {
 

@@ -22,8 +22,8 @@
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
 #include "platform/shift_jis_utf8.h"
-#include "platform/system_downloader.h"
-#include "platform/system_workers.h"
+#include "platform/system/system_downloader.h"
+#include "platform/system/system_workers.h"
 
 namespace orvel {
 

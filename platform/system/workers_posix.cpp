@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/system_workers.h"
+#include "platform/system/system_workers.h"
 #include "platform/worker_queue.h"
 
 namespace orvel {

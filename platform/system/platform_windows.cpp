@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_windows.h"
+#include "platform/system/file_windows.h"
 #include "platform/platform.h"
 #include "platform/shift_jis_utf8.h"
-#include "platform/system_downloader.h"
-#include "platform/system_workers.h"
+#include "platform/system/system_downloader.h"
+#include "platform/system/system_workers.h"
 #include "text/text.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module's own image
