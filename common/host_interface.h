@@ -63,6 +63,16 @@ inline constexpr std::array<const char*, 16> kHostServiceNames = {
 #undef ORVEL_CALLED_SERVICE_NAME
 #undef ORVEL_UNUSED_SERVICE_NAME
 
+// An optional service, looked up after the sixteen; a host without it runs
+// the same. Called on the host's thread at each code's turn, before the code
+// is looked up: the code's number (from 1), the number of codes, and the
+// code as the host's check will be asked about it. The catalogue application
+// has none; korvane.exe counts its progress line by it, since with several
+// codes in flight the check of a code comes before its turn.
+using CodeTurnFunction = void(ORVEL_STDCALL*)(std::int32_t number, std::int32_t count,
+                                              const char* code);
+inline constexpr char kCodeTurnServiceName[] = "OrvelCodeTurn";
+
 // The position of `name` in kHostServiceNames; its size when it is not there.
 constexpr std::size_t HostServiceIndex(std::string_view name) {
   for (std::size_t i = 0; i < kHostServiceNames.size(); ++i) {

@@ -12,6 +12,7 @@ namespace {
 struct HostBinding {
   Platform::ModuleHandle module = nullptr;
   std::array<void*, kHostServiceNames.size()> services{};
+  CodeTurnFunction code_turn = nullptr;  // optional
 };
 
 HostBinding& Binding() {
@@ -27,6 +28,7 @@ static_assert(kIsbnCheckIndex < kHostServiceNames.size());
 bool BindHost(Platform& platform) {
   HostBinding& binding = Binding();
   binding.services.fill(nullptr);
+  binding.code_turn = nullptr;
   try {
     std::string path =
         platform.ExecutableFolder() + platform.PathSeparator() + kHostExecutableName;
@@ -45,6 +47,8 @@ bool BindHost(Platform& platform) {
       }
       binding.services[i] = address;
     }
+    binding.code_turn =
+        reinterpret_cast<CodeTurnFunction>(platform.FindSymbol(binding.module, kCodeTurnServiceName));
     return true;
   } catch (const std::exception&) {
     ReleaseHost(platform);
@@ -58,6 +62,14 @@ void ReleaseHost(Platform& platform) {
     platform.ReleaseModule(binding.module);
     binding.module = nullptr;
   }
+  binding.code_turn = nullptr;
+}
+
+void CodeTurn(int number, int count, std::string_view code) {
+  CodeTurnFunction turn = Binding().code_turn;
+  if (turn == nullptr) return;
+  const Text argument(code);
+  turn(number, count, argument.c_str());
 }
 
 Text ISBNChkFunc(std::string_view code) {

@@ -21,6 +21,10 @@ bool BindHost(Platform& platform);
 // Releases the host module if a load succeeded.
 void ReleaseHost(Platform& platform);
 
+// Tells a host that exports the optional turn service of code `number` of
+// `count`, whose check will be about `code`; nothing for any other host.
+void CodeTurn(int number, int count, std::string_view code);
+
 // The host's normalised form of `code`; empty when the host answers null.
 Text ISBNChkFunc(std::string_view code);
 

@@ -35,7 +35,7 @@ constexpr const char* kUsage =
     "  --log FILE     append the plug-in's outcome log of this run to FILE: one\n"
     "                 tab-separated line per code saying why it gave a line or none\n"
     "  --quiet        no progress line and no summary\n"
-    "  --stop-at N    for tests: request a stop when the Nth code is checked\n"
+    "  --stop-at N    for tests: request a stop when the Nth code's turn comes\n"
     "  --help         this text\n"
     "\n"
     "Setting.ini next to this program gives the defaults of the purchase,\n"
@@ -237,13 +237,13 @@ int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   ProgressLine progress;
   const int stop_at = options.stop_at;
-  korvane::SetCheckObserver([&](int call, const char* code) {
+  korvane::SetTurnObserver([&](int number, int, const char* code) {
     if (show_progress) {
       const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-      progress.Show(korvane::ProgressLine(call, count, korvane::ForTerminal(code),
+      progress.Show(korvane::ProgressLine(number, count, korvane::ForTerminal(code),
                                           elapsed.count()));
     }
-    if (call == stop_at) korvane::RequestStop();
+    if (number == stop_at) korvane::RequestStop();
   });
   korvane::HoldStopRequests();
   plugin.download(options.work.c_str(), options.out.c_str(), codes.c_str());

@@ -1,6 +1,8 @@
 #include "host/services.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "common/host_interface.h"
@@ -15,17 +17,15 @@
 namespace korvane {
 namespace {
 
-std::function<void(int, const char*)>& CheckObserver() {
-  static std::function<void(int, const char*)> observer;
+std::function<void(int, int, const char*)>& TurnObserver() {
+  static std::function<void(int, int, const char*)> observer;
   return observer;
 }
 
-int check_calls = 0;
-
 }  // namespace
 
-void SetCheckObserver(std::function<void(int call, const char* code)> observer) {
-  CheckObserver() = std::move(observer);
+void SetTurnObserver(std::function<void(int number, int count, const char* code)> observer) {
+  TurnObserver() = std::move(observer);
 }
 
 }  // namespace korvane
@@ -33,13 +33,16 @@ void SetCheckObserver(std::function<void(int call, const char* code)> observer) 
 // The returned text belongs to the host and stays valid until the next call.
 KORVANE_SERVICE const char* ORVEL_STDCALL ISBNChkFunc(const char* code) {
   static std::string result;
-  ++korvane::check_calls;
-  if (korvane::CheckObserver()) {
-    korvane::CheckObserver()(korvane::check_calls, code == nullptr ? "" : code);
-  }
   result = code == nullptr ? std::string() : korvane::NormaliseCode(code);
   return result.c_str();
 }
+
+KORVANE_SERVICE void ORVEL_STDCALL OrvelCodeTurn(std::int32_t number, std::int32_t count,
+                                                 const char* code) {
+  if (korvane::TurnObserver()) korvane::TurnObserver()(number, count, code == nullptr ? "" : code);
+}
+static_assert(std::is_same_v<decltype(&OrvelCodeTurn), orvel::CodeTurnFunction>);
+static_assert(std::string_view("OrvelCodeTurn") == orvel::kCodeTurnServiceName);
 
 // Every service of the interface's list: the one that plug-ins call is
 // defined above, with the interface's type; the fifteen that plug-ins look up

@@ -25,10 +25,9 @@ ConditionVariable::ConditionVariable() : state_(nullptr) {}
 ConditionVariable::~ConditionVariable() = default;
 
 void ConditionVariable::WaitFor(Mutex& mutex, std::chrono::milliseconds time) {
-  const DWORD milliseconds =
-      time.count() <= 0 ? 0
-      : time.count() >= INFINITE ? INFINITE - 1
-                                 : static_cast<DWORD>(time.count());
+  const DWORD milliseconds = time.count() <= 0          ? 0
+                             : time.count() >= INFINITE ? INFINITE - 1
+                                                        : static_cast<DWORD>(time.count());
   SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&state_),
                             reinterpret_cast<PSRWLOCK>(&mutex.state_), milliseconds, 0);
 }

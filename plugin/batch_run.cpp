@@ -13,12 +13,11 @@
 #include "dataset/author_dictionary.h"
 #include "main/result_page.h"
 #include "platform/platform.h"
+#include "plugin/code_fetcher.h"
 #include "plugin/code_outcome.h"
 #include "plugin/code_record.h"
 #include "plugin/identity.h"
 #include "plugin/outcome_log.h"
-#include "plugin/pacing_gate.h"
-#include "plugin/polite_downloader.h"
 
 namespace orvel {
 
@@ -50,8 +49,7 @@ class BatchRun {
         paths_{WorkFolderText(), WorkFolderText() + "Temp.html",
                platform.ExecutableFolder() + platform.PathSeparator() + "Setting.ini",
                CoverMarker(settings.image_host)},
-        log_(platform, settings.log_file, WorkFolderText()),
-        gate_(platform, settings.policy.min_interval) {}
+        log_(platform, settings.log_file, WorkFolderText()) {}
 
   // Looks every code up, then ends the run: the lines collected so far are
   // saved (also after a stop or an error, but not when the host could not be
@@ -75,11 +73,8 @@ class BatchRun {
  private:
   // False when the host could not be bound; nothing was looked up then.
   bool LookUpEveryCode(std::string_view code_list) {
-    for (Text& entry : SplitLines(code_list)) {
-      CodeOutcome outcome;
-      outcome.entry = std::move(entry);
-      outcomes_.push_back(std::move(outcome));
-    }
+    entries_ = SplitLines(code_list);
+    for (const Text& entry : entries_) outcomes_.push_back(CodeOutcome{.entry = entry});
     log_.BeginRun({LocalDateAndTime(platform_.WallClock()), std::string(kPluginVersion),
                    settings_.store_host, outcomes_.size()});
     if (!BindHost(platform_)) {
@@ -87,25 +82,26 @@ class BatchRun {
       return false;
     }
     CreateWaitWindow(platform_, settings_.show_window);
-    OpenDownloader();
+    OpenFetcher();
     const int count = static_cast<int>(outcomes_.size());
     for (int number = 1; number <= count; ++number) {
       PerCodeStep(platform_, number, count);
       if (StopRequested()) break;
+      CodeTurn(number, count, CodeToCheck(entries_[number - 1]));
       LookUpCode(static_cast<std::size_t>(number - 1));
     }
     return true;
   }
 
-  // One session for the whole run, whose waits deliver the host thread's
-  // window messages and take a stop requested among them.
-  void OpenDownloader() {
+  // What brings the pages, for the whole run. Its waits on the host's
+  // thread deliver the thread's window messages and take a stop requested
+  // among them; a stop cancels every download in flight.
+  void OpenFetcher() {
     DownloadWaiting waiting{&cancel_, [this] {
                               if (StopRequestedDuringDownload(platform_)) cancel_.Cancel();
                             }};
-    downloader_ = std::make_unique<PoliteDownloader>(
-        platform_.OpenDownloader(settings_.download, waiting), platform_, settings_.policy.retries,
-        settings_.download.timeout, gate_, waiting);
+    fetcher_ = std::make_unique<CodeFetcher>(platform_, settings_, paths_.work_folder, entries_,
+                                             cancel_, waiting);
   }
 
   // The code's record from its entry to its line, which is collected; the
@@ -115,8 +111,10 @@ class BatchRun {
     CodeOutcome& outcome = outcomes_[index];
     std::optional<Outcome> ended_early;  // set by the step that ended the code
     std::optional<Text> line =
-        LookUpRecord(platform_, paths_, outcome.entry,
-                     [&](const Text& code) { return FetchItemPage(code, outcome, &ended_early); });
+        LookUpRecord(platform_, paths_, outcome.entry, [&](const Text& code) {
+          return FetchItemPage(index, code, outcome, &ended_early);
+        });
+    fetcher_->EndCode(index);
     if (line) {
       collected_.push_back(std::move(*line));
       outcome.outcome = Outcome::kLineWritten;
@@ -134,14 +132,17 @@ class BatchRun {
   // Answers the link, or nothing when the code ends before its item page;
   // `ended_early` then says why, as it does when the item page's download
   // failed (the parser finds no page then).
-  std::optional<Text> FetchItemPage(const Text& code, CodeOutcome& outcome,
+  std::optional<Text> FetchItemPage(std::size_t index, const Text& code, CodeOutcome& outcome,
                                     std::optional<Outcome>* ended_early) {
-    outcome.code_sent = ISBNChkFunc(code);
+    outcome.code_sent = fetcher_->CheckCode(index, code);
     if (outcome.code_sent.empty()) {
       *ended_early = outcome.entry.empty() ? Outcome::kEmptyEntry : Outcome::kCheckGaveNothing;
       return std::nullopt;
     }
-    outcome.search = DownloadToScratch(SearchUrl(settings_.store_host, outcome.code_sent));
+    outcome.search = DownloadToScratch([&](PageSink& scratch) {
+      return fetcher_->SearchPage(index, SearchUrl(settings_.store_host, outcome.code_sent),
+                                  scratch);
+    });
     if (!outcome.search->result.ok()) {
       *ended_early = FailedDownload(outcome.search->result, Outcome::kSearchDownloadFailed);
       return std::nullopt;
@@ -153,7 +154,9 @@ class BatchRun {
                                            : Outcome::kLinkNotFollowed;
       return std::nullopt;
     }
-    outcome.item = DownloadToScratch(result.link);
+    outcome.item = DownloadToScratch([&](PageSink& scratch) {
+      return fetcher_->ItemPage(index, result.link, scratch);
+    });
     if (!outcome.item->result.ok()) {
       *ended_early = FailedDownload(outcome.item->result, Outcome::kItemDownloadFailed);
     } else {
@@ -172,12 +175,11 @@ class BatchRun {
   // earlier page to be read as this one. A download abandoned for a stop
   // request shows no message: the person asked for it. A download tried
   // again shows one message at most, for its last try.
-  DownloadRecord DownloadToScratch(const std::string& url) {
+  template <typename Fetch>
+  DownloadRecord DownloadToScratch(const Fetch& fetch) {
     platform_.RemoveFile(paths_.scratch_path);
     const std::unique_ptr<PageSink> scratch = platform_.OpenPageFile(paths_.scratch_path);
-    const std::chrono::milliseconds started = platform_.SteadyNow();
-    DownloadRecord record{url, downloader_->Download(url, *scratch)};
-    record.duration = platform_.SteadyNow() - started;
+    DownloadRecord record = fetch(*scratch);
     if (!record.result.ok() && record.result.failure != DownloadFailure::kStopped) {
       platform_.ShowMessage("ダウンロード失敗"_sj);
     }
@@ -228,7 +230,7 @@ class BatchRun {
     try {
       HideWaitWindow();
       cancel_.Cancel();
-      downloader_.reset();
+      fetcher_.reset();
       ReleaseHost(platform_);
       FreeAuthDB();
     } catch (...) {
@@ -265,9 +267,9 @@ class BatchRun {
   const std::string output_path_;
   const RecordPaths paths_;
   OutcomeLog log_;
-  PacingGate gate_;
   CancelToken cancel_;
-  std::unique_ptr<PoliteDownloader> downloader_;
+  TextList entries_;  // the code list
+  std::unique_ptr<CodeFetcher> fetcher_;
   TextList collected_;
   std::vector<CodeOutcome> outcomes_;
   std::optional<std::size_t> running_;  // the code being looked up

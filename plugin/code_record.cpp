@@ -44,7 +44,7 @@ Text DecimalWithoutLeadingZeros(std::string_view text) {
 
 // An ISBN-10, a four-character classification and four price characters.
 void SplitEighteenCharacterCode(std::string_view entry) {
-  BaseField(Field::kCode) = Characters(entry, 1, 10);
+  BaseField(Field::kCode) = CodeToCheck(entry);
   BaseField(Field::kClassificationCode) = Characters(entry, 11, 14);
   Text price = Characters(entry, 15, 18);
   if (price == "0000") {
@@ -79,6 +79,10 @@ Text CompletedLine(Platform& platform, const std::string& settings_path) {
 }
 
 }  // namespace
+
+Text CodeToCheck(std::string_view entry) {
+  return entry.size() == 18 ? Characters(entry, 1, 10) : Text(entry);
+}
 
 std::optional<Text> LookUpRecord(Platform& platform, const RecordPaths& paths,
                                  std::string_view entry,

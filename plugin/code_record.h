@@ -24,6 +24,11 @@ struct RecordPaths {
   std::string cover_marker;   // CoverMarker of the image host
 };
 
+// The code that the host's check is asked about for an entry of the code
+// list: the ISBN-10 of an 18-character combined code, else the entry. The
+// code field holds it when the code's page is fetched.
+Text CodeToCheck(std::string_view entry);
+
 // Brings the item page of `code` (the code field, an 18-character code
 // already cut up) into the scratch file and answers its link; std::nullopt
 // when the code ends without a line.

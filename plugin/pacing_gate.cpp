@@ -6,8 +6,7 @@
 
 namespace orvel {
 
-PacingGate::PacingGate(Platform& platform, std::chrono::milliseconds min_interval,
-                       int connections)
+PacingGate::PacingGate(Platform& platform, std::chrono::milliseconds min_interval, int connections)
     : platform_(platform),
       min_interval_(std::max(min_interval, std::chrono::milliseconds(0))),
       connections_(std::max(connections, 1)) {}

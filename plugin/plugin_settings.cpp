@@ -27,6 +27,7 @@ constexpr SettingSource kUserAgent{"ORVEL_USER_AGENT", "Store", "UserAgent"};
 constexpr SettingSource kRetries{"ORVEL_RETRIES", "Store", "Retries"};
 constexpr SettingSource kMinInterval{"ORVEL_MIN_INTERVAL_MS", "Store", "MinInterval"};
 constexpr SettingSource kMaxPage{"ORVEL_MAX_PAGE_MB", "Store", "MaxPageMB"};
+constexpr SettingSource kParallel{"ORVEL_PARALLEL", "Store", "Parallel"};
 constexpr SettingSource kLogFile{"ORVEL_LOG", "Log", "File"};
 constexpr SettingSource kShowWindow{"ORVEL_SHOW_WINDOW", "Window", "Show"};
 
@@ -98,6 +99,8 @@ PluginSettings LoadPluginSettings(Platform& platform) {
       read.Number(kRetries, settings.policy.retries, 0, DownloadPolicy::kMostRetries));
   settings.policy.min_interval = std::chrono::milliseconds(read.Number(
       kMinInterval, 0, 0, std::chrono::milliseconds(DownloadSettings::kLongestTimeout).count()));
+  settings.parallel =
+      static_cast<int>(read.Number(kParallel, settings.parallel, 1, kMostParallel));
   settings.log_file = read.Text(kLogFile, "");
   settings.show_window = read.Text(kShowWindow, "0") == "1";
   return settings;

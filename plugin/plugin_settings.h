@@ -24,23 +24,28 @@ struct PluginSettings {
   std::string log_file;
   // Whether the run shows its progress window.
   bool show_window = false;
+  // How many codes may have their downloads in flight at once, 1 to 4.
+  int parallel = 1;
 };
 
 // The largest page a user may allow, in megabytes.
 inline constexpr long kMostPageMegabytes = 2048;
+// The most codes a user may have in flight at once.
+inline constexpr int kMostParallel = 4;
 
 // Section "Store": ORVEL_STORE_HOST or "Host", ORVEL_IMAGE_HOST or
 // "ImageHost", ORVEL_CA_FILE or "CAFile", ORVEL_CONNECT_TIMEOUT_S or
 // "ConnectTimeout", ORVEL_TIMEOUT_S or "Timeout", ORVEL_USER_AGENT or
 // "UserAgent", ORVEL_RETRIES or "Retries", ORVEL_MIN_INTERVAL_MS or
-// "MinInterval", ORVEL_MAX_PAGE_MB or "MaxPageMB". ORVEL_LOG or "File" of
+// "MinInterval", ORVEL_MAX_PAGE_MB or "MaxPageMB", ORVEL_PARALLEL or
+// "Parallel". ORVEL_LOG or "File" of
 // section "Log". ORVEL_SHOW_WINDOW or "Show" of section "Window": "1" shows
 // the window, anything else keeps it hidden.
 //
 // A time-out that is not a whole number of seconds above 0 keeps its
 // default; one above DownloadSettings::kLongestTimeout is taken as that.
 // Numbers beyond their range are taken as its end (Retries 0 to 3, MaxPageMB
-// 1 to 2048); anything else that is not a whole number in range keeps the
+// 1 to 2048, Parallel 1 to 4); anything else that is not a whole number in range keeps the
 // default, as does a user agent with other than printable ASCII in it.
 PluginSettings LoadPluginSettings(Platform& platform);
 
