@@ -1,5 +1,6 @@
 #include "platform/platform_fake.h"
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -101,7 +102,10 @@ class FakeWorkers : public Workers {
   }
   ~FakeWorkers() override { --platform_.live_workers; }
 
-  void Post(std::function<void()> task) override { waiting_.push_back(std::move(task)); }
+  void Post(std::function<void()> task) override {
+    waiting_.push_back(std::move(task));
+    platform_.most_tasks_waiting = std::max(platform_.most_tasks_waiting, waiting_.size());
+  }
 
   void WaitForAny(std::chrono::milliseconds time) override {
     if (waiting_.empty()) {

@@ -72,6 +72,7 @@ class FakePlatform : public Platform {
   std::function<std::size_t(std::size_t waiting)> pick_task;
   int started_workers = 0;  // threads asked for, over all runs
   int live_workers = 0;     // workers made and not yet ended
+  std::size_t most_tasks_waiting = 0;  // tasks posted and not yet run, at most
 
   ModuleHandle LoadModule(const std::string& path) override;
   void* FindSymbol(ModuleHandle module, const char* name) override;

@@ -9,11 +9,11 @@
 #include "common/book_record.h"
 #include "common/host_services.h"
 #include "common/outcome_log_format.h"
-#include "host/isbn_check.h"
 #include "host/outcome_log_reader.h"
 #include "platform/platform_fake.h"
 #include "text/text_helpers.h"
 #include "Wait/wait_window.h"
+#include "tests/unit/fake_host.h"
 #include "tests/unit/output_columns.h"
 
 namespace orvel {
@@ -24,33 +24,12 @@ constexpr const char* kOutput = "/work/out.csv";
 constexpr const char* kScratch = "/work/Temp.html";
 const std::string kStore = "https://books.example/search?sitem=";
 
-std::vector<std::string> isbn_check_calls;
-std::string isbn_check_answer_override;
-bool isbn_check_answers_null = false;
-
-const char* ORVEL_STDCALL FakeIsbnCheck(const char* code) {
-  static std::string answer;
-  isbn_check_calls.emplace_back(code);
-  if (isbn_check_answers_null) return nullptr;
-  answer = isbn_check_answer_override.empty() ? korvane::NormaliseCode(code)
-                                              : isbn_check_answer_override;
-  return answer.c_str();
-}
-
-int ORVEL_STDCALL OtherService() { return 0; }
-
 using orvel::testing_support::Columns;
 
 class BatchRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    isbn_check_calls.clear();
-    isbn_check_answer_override.clear();
-    isbn_check_answers_null = false;
-    for (const char* name : kHostServiceNames) {
-      platform_.host_symbols[name] = reinterpret_cast<void*>(&OtherService);
-    }
-    platform_.host_symbols["ISBNChkFunc"] = reinterpret_cast<void*>(&FakeIsbnCheck);
+    host_ = &testing_support::InstallFakeHost(platform_);
   }
 
   // A result page whose first result links to `item_url`, and a small item
@@ -78,6 +57,7 @@ class BatchRunTest : public ::testing::Test {
   }
 
   FakePlatform platform_;
+  testing_support::FakeHost* host_ = nullptr;
 };
 
 TEST_F(BatchRunTest, EarlyExitsLeaveNoOutputFile) {
@@ -136,7 +116,7 @@ TEST_F(BatchRunTest, OneLinePerBookInCodeOrderAndReleasesEverything) {
   Run("9784088725093\r\n\r\n4088725093\r\n4088725094\r\n");
   // The empty entry goes to the host as an empty text; a rejected code is
   // never requested.
-  EXPECT_EQ(isbn_check_calls,
+  EXPECT_EQ(host_->check_calls,
             (std::vector<std::string>{"9784088725093", "", "4088725093", "4088725094"}));
   EXPECT_EQ(platform_.downloads,
             (std::vector<std::string>{kStore + "9784088725093",
@@ -162,14 +142,14 @@ TEST_F(BatchRunTest, HostNormalisationIsSearchedButNotStored) {
 }
 
 TEST_F(BatchRunTest, HostAnsweringNullSkipsTheCode) {
-  isbn_check_answers_null = true;
+  host_->check_answers_null = true;
   Run("4088725093");
   EXPECT_TRUE(platform_.downloads.empty());
   EXPECT_EQ(platform_.files.at(kOutput), "");
 }
 
 TEST_F(BatchRunTest, SearchCodeIsPercentEncoded) {
-  isbn_check_answer_override = "12 &x=\x83\x7C";
+  host_->check_answer = "12 &x=\x83\x7C";
   Run("4088725093");
   EXPECT_EQ(platform_.downloads[0], kStore + "12%20%26x%3D%83%7C");
   EXPECT_EQ(SearchUrl("h:1", "aZ09-._~/"), "https://h:1/search?sitem=aZ09-._~%2F");
@@ -184,7 +164,7 @@ TEST_F(BatchRunTest, EighteenCharacterCodes) {
   AddBook("4088725093", "Title");
   for (const Case& c : cases) {
     Run(("40887250930193" + c.price_block).c_str());
-    EXPECT_EQ(isbn_check_calls.back(), "4088725093");
+    EXPECT_EQ(host_->check_calls.back(), "4088725093");
     auto line = OutputLines().at(0);
     EXPECT_EQ(line[0], "4088725093");
     EXPECT_EQ(line[10], "0193");
@@ -196,7 +176,7 @@ TEST_F(BatchRunTest, TwentySixCharacterCodes) {
   AddBook("9784088725093", "Title");
   // Characters 21 to 25 are the price digits; 26 is the bar code's check digit.
   Run("97840887250931920193006007");
-  EXPECT_EQ(isbn_check_calls.back(), "97840887250931920193006007");
+  EXPECT_EQ(host_->check_calls.back(), "97840887250931920193006007");
   auto line = OutputLines().at(0);
   EXPECT_EQ(line[0], "9784088725093");
   EXPECT_EQ(line[10], "0193");

@@ -76,6 +76,7 @@ TEST_F(PluginSettingsTest, Defaults) {
   EXPECT_EQ(settings.policy.min_interval, std::chrono::milliseconds(0));
   EXPECT_EQ(settings.log_file, "");
   EXPECT_FALSE(settings.show_window);
+  EXPECT_EQ(settings.parallel, 1);
 }
 
 TEST_F(PluginSettingsTest, NumbersOfTheNetworkKeys) {
@@ -108,6 +109,19 @@ TEST_F(PluginSettingsTest, NumbersOfTheNetworkKeys) {
     EXPECT_EQ(settings.policy.min_interval.count(), c.interval) << c.line;
     EXPECT_EQ(settings.download.max_body_bytes, c.page_megabytes * 1024 * 1024) << c.line;
   }
+}
+
+TEST_F(PluginSettingsTest, CodesInFlight) {
+  const std::pair<const char*, int> cases[] = {
+      {"", 1}, {"Parallel=1", 1}, {"Parallel=4", 4},
+      {"Parallel=9", 4},  // beyond the range: its end
+      {"Parallel=0", 1},  {"Parallel=-2", 1}, {"Parallel=two", 1},
+  };
+  for (const auto& [line, parallel] : cases) {
+    EXPECT_EQ(Load(std::string(line) + "\r\n").parallel, parallel) << line;
+  }
+  platform_.environment["ORVEL_PARALLEL"] = "3";
+  EXPECT_EQ(Load("Parallel=2\r\n").parallel, 3);
 }
 
 TEST_F(PluginSettingsTest, UserAgent) {
