@@ -59,6 +59,9 @@ class HarnessConfig:
     # Whether a module may give itself a /tmp of its own: not when the
     # programs it runs talk through sockets in the shared one.
     private_tmp: bool = True
+    # Variables every run gets, before a run's own (a test may set them for
+    # its own runs, as the tests with several codes in flight do).
+    environment: dict = dataclasses.field(default_factory=dict)
 
 
 _config = HarnessConfig()
@@ -227,7 +230,8 @@ class SampleStore:
                      keep_alive=flag[keep_alive])
 
     def stats(self):
-        """{"connections", "requests", "handshake_failures", "log": [{"connection",
+        """{"connections", "peak_answering" (the most requests answered at once),
+        "requests", "handshake_failures", "log": [{"connection",
         "method", "target", "path", "status", "fault", "time", "user_agent",
         "accept_encoding", "encoding", "bytes", "seconds"}, ...]}; "time" is the
         store's monotonic clock when the request came, "bytes" the body's bytes
@@ -361,6 +365,7 @@ def korvane_environment(store, message_log, extra_env=None):
                            ORVEL_CA_FILE=store.ca_file)
     environment.update(ORVEL_CONNECT_TIMEOUT_S="5", ORVEL_TIMEOUT_S="10",
                        ORVEL_MESSAGE_LOG=message_log)
+    environment.update(_config.environment)
     for name, value in (extra_env or {}).items():
         if value is None:
             environment.pop(name, None)

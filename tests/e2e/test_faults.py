@@ -9,6 +9,7 @@ Some rows need mounts of their own (a read-only folder, a full disk): the
 test process then moves into a mount namespace of its own, so that nothing
 outside it sees them. Without the right to mount (root), those rows skip."""
 
+import collections
 import contextlib
 import csv
 import ctypes
@@ -309,10 +310,11 @@ def korvane_process(seconds=30):
 
 def watch_memory_and_disk(case):
     """Samples, until the run ends, the peak memory of korvane.exe and the
-    size of the scratch file, into case.peaks."""
+    largest file in the work folder (the scratch file, or with several codes
+    in flight a page's file of its own), into case.peaks."""
     case.peaks = {"memory": 0, "scratch": 0}
     pid = korvane_process()
-    scratch = work_file(case.work, "Temp.html").replace("\\", "/")
+    folder = work_file(case.work).replace("\\", "/")
     while True:
         try:
             with open("/proc/%d/status" % pid, encoding="utf-8") as file:
@@ -323,7 +325,9 @@ def watch_memory_and_disk(case):
         except (OSError, ValueError):
             break  # the run has ended
         with contextlib.suppress(OSError):
-            case.peaks["scratch"] = max(case.peaks["scratch"], os.path.getsize(scratch))
+            for entry in os.scandir(folder):
+                if entry.name == "Temp.html" or entry.name.startswith("orvel-ahead-"):
+                    case.peaks["scratch"] = max(case.peaks["scratch"], entry.stat().st_size)
         time.sleep(0.002)
 
 
@@ -371,6 +375,13 @@ class Row:
     # a list, or None when a row's codes are all good books (every one
     # "line written"); [] when the run ends before the first code.
     outcomes: typing.Optional[list] = None
+    # With four codes in flight (IN_FLIGHT), what differs, for a row whose
+    # meaning is order in time: its time bounds, and a check of the requests
+    # made instead of `requests` as a multiset, requests_check(test, targets).
+    seconds_in_flight: typing.Optional[tuple] = None
+    requests_in_flight: typing.Optional[typing.Callable] = None
+    # Outcomes that may stand instead of `outcomes` then.
+    outcomes_in_flight: list = dataclasses.field(default_factory=list)
 
 
 WRITTEN = "line written"
@@ -404,7 +415,8 @@ ROWS = [
         seconds=(0, 5), place=store_at_closed_port, outcomes=[search_failed("refused")] * 2),
     Row(name="a port that accepts and never speaks: the time-out ends each code",
         codes=[BOOK_A, BOOK_B], messages=[DOWNLOAD_FAILED] * 2, lines=[], requests=[],
-        seconds=(2 * HANG_TIMEOUT_S, 2 * HANG_TIMEOUT_S + 6), environment=HANG,
+        seconds=(2 * HANG_TIMEOUT_S, 2 * HANG_TIMEOUT_S + 6),
+        seconds_in_flight=(HANG_TIMEOUT_S, HANG_TIMEOUT_S + 6), environment=HANG,
         place=store_that_never_speaks, outcomes=[search_failed("time-out")] * 2),
     Row(name="search never answered: the time-out ends the code, the run goes on",
         codes=AROUND, messages=[DOWNLOAD_FAILED], lines=LINES_AROUND,
@@ -477,10 +489,15 @@ ROWS = [
         requests=GOOD_A + [search(FAULTY)] + [ITEM_FAULTY] * 2 + GOOD_B, seconds=(1, 11),
         faults={FAULTY_ITEM: {"mode": "drop", "times": 1}},
         outcomes=around(WRITTEN + " (2 tries)")),
+    # libcurl sends a request again by itself when a connection it kept
+    # alive closes without a word; a new connection's close is the plug-in's
+    # to try again, as with several codes in flight, where each code's
+    # connection may be new.
     Row(name="search connection closed without an answer, once",
         codes=AROUND, messages=[], lines=ALL_LINES,
         requests=GOOD_A + [search(FAULTY)] * 2 + [ITEM_FAULTY] + GOOD_B,
-        faults={search(FAULTY): {"mode": "close", "times": 1}}),
+        faults={search(FAULTY): {"mode": "close", "times": 1}},
+        outcomes_in_flight=[around(WRITTEN + " (2 tries)")]),
     Row(name="Retries=0: a 503 is not tried again",
         codes=AROUND, messages=[DOWNLOAD_FAILED], lines=LINES_AROUND,
         requests=GOOD_A + [search(FAULTY)] + GOOD_B, environment={"ORVEL_RETRIES": "0"},
@@ -571,6 +588,8 @@ ROWS = [
         codes=AROUND,
         messages=unexpected_error(lambda case: work_file(case.work, "AuthDB.dat") + UNREADABLE),
         lines=[BOOK_A], requests=GOOD_A,
+        requests_in_flight=lambda test, targets: requests_among(
+            test, targets, GOOD_A, GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B),
         faults={"/item/placeholder": {"mode": "slow", "delay": 1, "chunk": 1 << 20, "times": 1}},
         place=author_dictionary_file, during=author_dictionary_becomes_a_folder,
         outcomes=[WRITTEN, "run error", "not reached: the run ended with an error"]),
@@ -584,6 +603,19 @@ ROWS = [
         codes=[BOOK_A] * 60, messages=unexpected_error(lambda case: case.out + UNWRITABLE),
         lines=None, requests=GOOD_A * 60, place=output_on_full_disk(4096)),
 ]
+
+
+# The codes in flight of the rows' second run.
+IN_FLIGHT = "4"
+
+
+def requests_among(test, targets, needed, allowed):
+    """Every request of `needed` was made, and none outside `allowed` (each
+    counted as often as it stands there): a run that ended early may have
+    asked for later codes' pages, or not yet."""
+    made = collections.Counter(targets)
+    test.assertLessEqual(collections.Counter(needed) - made, collections.Counter())
+    test.assertEqual(made - collections.Counter(allowed), collections.Counter(), targets)
 
 
 def logged_outcomes(path):
@@ -611,7 +643,7 @@ class FaultTableTest(StoreTestCase):
         write_fixture_root(pages)
         return super().start_store(root=pages)
 
-    def check(self, row, with_log=False):
+    def check(self, row, with_log=False, in_flight=None):
         # Every row works in folders of its own, which its place function may
         # replace or mount over.
         with contextlib.ExitStack() as stack:
@@ -631,6 +663,8 @@ class FaultTableTest(StoreTestCase):
                 with open(case.out, "xb") as file:
                     file.write(b"OLD,LINE\r\n")
 
+            if in_flight is not None:
+                case.environment["ORVEL_PARALLEL"] = in_flight
             log_path = os.path.join(scratch, "run.tsv") if with_log else None
             beside = BesideTheRun(row.during, case)
             run = run_korvane(row.codes, case.work, store=self.store, out=case.out,
@@ -639,7 +673,7 @@ class FaultTableTest(StoreTestCase):
             beside.finish()
 
             self.assertEqual(run.returncode, 0, run.stderr)
-            first, last = row.seconds
+            first, last = (row.seconds_in_flight or row.seconds) if in_flight else row.seconds
             self.assertGreaterEqual(run.elapsed, first)
             self.assertLess(run.elapsed, last)
             messages = row.messages(case) if callable(row.messages) else row.messages
@@ -652,13 +686,19 @@ class FaultTableTest(StoreTestCase):
                 self.assertIsNotNone(run.output, run.stderr)
                 self.assertEqual(first_columns(run.output), row.lines)
             log = self.store.stats()["log"]
-            self.assertEqual([entry["target"] for entry in log], row.requests)
+            targets = [entry["target"] for entry in log]
+            if in_flight is None:
+                self.assertEqual(targets, row.requests)
+            elif row.requests_in_flight is not None:
+                row.requests_in_flight(self, targets)
+            else:
+                self.assertEqual(sorted(targets), sorted(row.requests))
             if row.after is not None:
                 row.after(self, case, log)
             if log_path is not None:
-                self.check_log(row, log_path, run)
+                self.check_log(row, log_path, run, in_flight)
 
-    def check_log(self, row, log_path, run):
+    def check_log(self, row, log_path, run, in_flight=None):
         """Every code's outcome is in the log, and each one without a line in
         the host's summary."""
         if row.outcomes is not None:
@@ -666,7 +706,10 @@ class FaultTableTest(StoreTestCase):
         else:
             count = len(row.codes.split(b"\r\n") if isinstance(row.codes, bytes) else row.codes)
             outcomes = [WRITTEN] * count
-        self.assertEqual(logged_outcomes(log_path), outcomes)
+        logged = logged_outcomes(log_path)
+        if in_flight is not None and logged in row.outcomes_in_flight:
+            outcomes = logged
+        self.assertEqual(logged, outcomes)
         for outcome in set(outcomes):
             if not outcome.startswith(WRITTEN):
                 self.assertIn("  " + outcome + "\n", run.stderr)
@@ -682,6 +725,17 @@ class FaultTableTest(StoreTestCase):
         for row in ROWS:
             with self.subTest(row.name):
                 self.check(row, with_log=True)
+
+    # The same rows with four codes in flight: the same output, messages and
+    # outcomes, the same requests in any order (a row whose meaning is order
+    # in time says what differs). Not under the address sanitizer, whose
+    # build is slow enough already.
+    def test_every_fault_with_several_codes_in_flight(self):
+        if built_with_sanitizers():
+            self.skipTest("several codes in flight: the normal build and Wine only")
+        for row in ROWS:
+            with self.subTest(row.name):
+                self.check(row, with_log=True, in_flight=IN_FLIGHT)
 
 
 class BesideTheRun:

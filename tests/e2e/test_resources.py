@@ -87,11 +87,20 @@ def mapped_modules(pid):
     return modules
 
 
+def thread_count(pid):
+    with open("/proc/%d/status" % pid, encoding="utf-8") as file:
+        for line in file:
+            if line.startswith("Threads:"):
+                return int(line.split()[1])
+    return 0
+
+
 class Sample:
-    def __init__(self, requests, files, modules):
+    def __init__(self, requests, files, modules, threads):
         self.requests = requests
         self.files = files
         self.modules = modules
+        self.threads = threads
 
 
 class RunWatcher:
@@ -112,13 +121,14 @@ class RunWatcher:
             while thread.is_alive():
                 try:
                     files, modules = open_files(pid), mapped_modules(pid)
+                    threads = thread_count(pid)
                 except OSError:
                     break  # the process has ended
                 # Counted after the look, so the run was under way during it.
                 requests = store.stats()["requests"]
                 if requests >= last_request:
                     break
-                self.samples.append(Sample(requests, files, modules))
+                self.samples.append(Sample(requests, files, modules, threads))
                 time.sleep(0.02)
         finally:
             thread.join(120)
@@ -179,6 +189,14 @@ class ResourceBoundsTest(StoreTestCase):
         self.assertLessEqual(peak, PEAK_MEMORY_BOUND * PAGE_SIZE)
 
     def test_no_file_or_module_handles_leak_across_1000_codes(self):
+        self.check_no_leaks()
+
+    # Four codes in flight: four threads at most, which the run joins, and
+    # no more handles or modules late than early.
+    def test_no_handles_or_threads_leak_with_four_codes_in_flight(self):
+        self.check_no_leaks({"ORVEL_PARALLEL": "4"})
+
+    def check_no_leaks(self, environment=None):
         self.store.set_fault("/search?sitem=" + FAILING_SEARCH, "500")
         self.store.set_fault("/search?sitem=" + DROPPED_SEARCH, "drop")
         # Every tenth code an item page, a failed download and a dropped
@@ -189,7 +207,7 @@ class ResourceBoundsTest(StoreTestCase):
         # the run for a second each time.
         watcher = RunWatcher(self.store, codes, self.work, last_request=1100,
                              out=os.path.join(self.folder, "books.csv"),
-                             extra_env={"ORVEL_RETRIES": "0"})
+                             extra_env=dict(environment or {}, ORVEL_RETRIES="0"))
         run = watcher.run
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(run.messages, [DOWNLOAD_FAILED] * 200)
@@ -218,6 +236,14 @@ class ResourceBoundsTest(StoreTestCase):
         self.assertLessEqual(set.union(*(s.modules for s in late)),
                              set.union(*(s.modules for s in early)))
         self.assertEqual(len(late[-1].modules), len(early[-1].modules))
+        # The host's thread and the workers; under Wine also its own threads
+        # and the requests' sending threads, which end by themselves.
+        if on_linux():
+            in_flight = int((environment or {}).get("ORVEL_PARALLEL", "1"))
+            workers = in_flight if in_flight > 1 else 0
+            threads = max(s.threads for s in watcher.samples)
+            print("threads at most %d" % threads)
+            self.assertLessEqual(threads, 1 + workers)
 
     def test_a_run_leaves_only_the_scratch_file(self):
         self.store.set_fault("/search?sitem=" + FAILING_SEARCH, "500")
@@ -232,16 +258,18 @@ class ResourceBoundsTest(StoreTestCase):
         # The work and output folders lie in this test's folder in /tmp.
         before = {name: listing(folder, self.folder) for name, folder in watched.items()}
         codes = [BOOK_A, FAILING_SEARCH, DROPPED_SEARCH, NO_RESULT, "garbage", BOOK_B]
-        run = run_korvane(codes, self.work, store=self.store,
-                          out=os.path.join(out_folder, "books.csv"))
-        self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertEqual(run.messages, [DOWNLOAD_FAILED] * 2)
-        kept = {"work folder": {"Temp.html"}, "output folder": {"books.csv"}}
-        for name, folder in watched.items():
-            with self.subTest(folder=name):
-                after = listing(folder, self.folder)
-                self.assertEqual(after - before[name], kept.get(name, set()))
-                self.assertLessEqual(before[name], after)
+        # With four codes in flight, pages wait in files of their own too.
+        for environment in ({}, {"ORVEL_PARALLEL": "4"}):
+            run = run_korvane(codes, self.work, store=self.store,
+                              out=os.path.join(out_folder, "books.csv"), extra_env=environment)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(run.messages, [DOWNLOAD_FAILED] * 2)
+            kept = {"work folder": {"Temp.html"}, "output folder": {"books.csv"}}
+            for name, folder in watched.items():
+                with self.subTest(folder=name, environment=environment):
+                    after = listing(folder, self.folder)
+                    self.assertEqual(after - before[name], kept.get(name, set()))
+                    self.assertLessEqual(before[name], after)
         if not self.private_tmp:
             with self.subTest(folder="/tmp"):
                 self.skipTest("other programs' files would count: no /tmp of its own (%s)"

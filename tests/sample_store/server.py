@@ -272,6 +272,12 @@ class StoreState:
         self.reset_counters()
 
     def reset_counters(self):
+        # Store requests being answered, and the most at once, since the
+        # reset: one still answered from before it (a hanging one) is not
+        # counted.
+        self.generation = getattr(self, "generation", 0) + 1
+        self.answering = 0
+        self.peak_answering = 0
         self.connections = 0
         self.requests = 0
         self.handshake_failures = 0
@@ -296,6 +302,7 @@ class StoreState:
         with self.lock:
             return {
                 "connections": self.connections,
+                "peak_answering": self.peak_answering,
                 "requests": self.requests,
                 "handshake_failures": self.handshake_failures,
                 "log": list(self.log),
@@ -372,10 +379,18 @@ class StoreHandler(http.server.BaseHTTPRequestHandler):
             self.control(path[len(CONTROL_PREFIX):], query)
             return
         entry = self.record(target, path)
+        state = self.server.state
+        with state.lock:
+            generation = state.generation
+            state.answering += 1
+            state.peak_answering = max(state.peak_answering, state.answering)
         try:
             self.answer(entry, target, path, query)
         finally:
             entry["seconds"] = time.monotonic() - entry["time"]
+            with state.lock:
+                if state.generation == generation:
+                    state.answering -= 1
 
     def answer(self, entry, target, path, query):
         fault = self.server.state.take_fault(target, path)
