@@ -36,6 +36,11 @@ struct DownloadSettings {
   // A body that decodes to more bytes fails; no more than this is ever
   // written or held.
   std::uint64_t max_body_bytes = kDefaultMaxBodyBytes;
+  // One connection at most, also counting a send that a client left behind
+  // at its deadline (WinINet's, on Windows): the next request waits for it.
+  // The downloaders of several codes in flight keep to it, so that the store
+  // never sees more connections than codes in flight.
+  bool one_connection = false;
 };
 
 // Why a download failed, in the few causes a person can act on. Each client

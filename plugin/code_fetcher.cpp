@@ -73,7 +73,9 @@ CodeFetcher::CodeFetcher(Platform& platform, const PluginSettings& settings,
 CodeFetcher::~CodeFetcher() = default;
 
 std::unique_ptr<PoliteDownloader> CodeFetcher::OpenDownloader(DownloadWaiting waiting) {
-  return std::make_unique<PoliteDownloader>(platform_.OpenDownloader(settings_.download, waiting),
+  DownloadSettings download = settings_.download;
+  download.one_connection = in_flight_ > 1;
+  return std::make_unique<PoliteDownloader>(platform_.OpenDownloader(download, waiting),
                                             platform_, settings_.policy.retries,
                                             settings_.download.timeout, gate_, waiting);
 }

@@ -203,6 +203,19 @@ class Request : public ReferenceCounted {
       return SendHere();
     }
     CloseHandle(thread);
+    const DownloadFailure failure = AwaitSend(deadline, waiting);
+    if (failure != DownloadFailure::kNone) return failure;
+    return sent_ ? DownloadFailure::kNone : FailureOfError(send_error_);
+  }
+
+  // Whether the send runs on its thread still: it was left behind.
+  bool Sending() const {
+    return finished_ != nullptr && WaitForSingleObject(finished_, 0) == WAIT_TIMEOUT;
+  }
+
+  // Waits for the send's thread to end: kNone once it has, else a time-out
+  // at the deadline or a stop.
+  DownloadFailure AwaitSend(ULONGLONG deadline, const DownloadWaiting& waiting) {
     for (;;) {
       const ULONGLONG now = GetTickCount64();
       if (now >= deadline) return DownloadFailure::kTimeOut;
@@ -214,10 +227,9 @@ class Request : public ReferenceCounted {
           waiting.deliver_messages
               ? MsgWaitForMultipleObjects(1, &finished_, FALSE, wait, QS_ALLINPUT)
               : WaitForSingleObject(finished_, wait);
-      if (woke == WAIT_OBJECT_0) break;
+      if (woke == WAIT_OBJECT_0) return DownloadFailure::kNone;
       if (waiting.Watched() && waiting.StopRequested()) return DownloadFailure::kStopped;
     }
-    return sent_ ? DownloadFailure::kNone : FailureOfError(send_error_);
   }
 
  private:
@@ -265,6 +277,7 @@ class RequestReference {
   RequestReference& operator=(const RequestReference&) = delete;
 
   Request* operator->() const { return request_; }
+  Request* get() const { return request_; }
 
  private:
   Request* request_;
@@ -281,7 +294,10 @@ class WinInetDownloader : public ClientDownloader {
                  DownloadSettings::WithinLongestTimeout(settings.connect_timeout).count());
     }
   }
-  ~WinInetDownloader() override { session_->Release(); }
+  ~WinInetDownloader() override {
+    if (left_behind_ != nullptr) left_behind_->Release();
+    session_->Release();
+  }
 
  private:
   TransportAnswer Transfer(const std::string& url, PageSink& sink,
@@ -293,6 +309,13 @@ class WinInetDownloader : public ClientDownloader {
     // Within the longest time-out, the time left always fits the 32-bit
     // milliseconds of the send, receive and wait time-outs.
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(allowed.count());
+    if (left_behind_ != nullptr) {
+      // Its connection is still the downloader's one.
+      result.failure = left_behind_->AwaitSend(deadline, waiting());
+      if (result.failure != DownloadFailure::kNone) return result;
+      left_behind_->Release();
+      left_behind_ = nullptr;
+    }
     std::string current = url;
     for (int redirects = 0;; ++redirects) {
       UrlParts parts;
@@ -312,7 +335,13 @@ class WinInetDownloader : public ClientDownloader {
         return result;
       }
       result.failure = request->SendUntil(deadline, waiting());
-      if (result.failure != DownloadFailure::kNone) return result;
+      if (result.failure != DownloadFailure::kNone) {
+        if (settings().one_connection && request->Sending()) {
+          request->AddReference();
+          left_behind_ = request.get();
+        }
+        return result;
+      }
       const DWORD status = StatusOf(request->handle());
       result.status = static_cast<int>(status);
       const ResponseHeaders headers = HeadersOf(request->handle());
@@ -457,6 +486,9 @@ class WinInetDownloader : public ClientDownloader {
   }
 
   Session* session_;
+  // A send left behind at its deadline, when the downloader keeps to one
+  // connection; the next request waits for it.
+  Request* left_behind_ = nullptr;
 };
 
 }  // namespace

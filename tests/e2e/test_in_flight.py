@@ -100,6 +100,8 @@ class InFlightTest(StoreTestCase):
         faults = {search(code): {"mode": "slow", "delay": 0.1, "chunk": 1 << 20, "times": 1}
                   for code in BOOKS}
         serial, in_flight = self.run_both(BOOKS, faults)
+        print("\nthe most requests answered at once: %d one at a time, %d with four in flight"
+              % (serial[4], in_flight[4]))
         self.assertEqual(serial[4], 1)
         self.assertLessEqual(in_flight[4], 4)
         self.assertGreaterEqual(in_flight[4], 2)

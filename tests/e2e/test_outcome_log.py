@@ -87,8 +87,12 @@ class TerminalTest(StoreTestCase):
         log = os.path.join(self.folder, "run.tsv")
         process = self.start([BOOK_A, BOOK_B, BOOK_A], subprocess.PIPE,
                              extra_env={"ORVEL_TIMEOUT_S": "60"}, args=["--log", log])
+        # The first code has its line and the second's search hangs. (With
+        # several codes in flight the second search comes before the first
+        # code ends.)
         deadline = time.monotonic() + 20
-        while "/search?sitem=" + BOOK_B not in self.store.targets():
+        while ("/search?sitem=" + BOOK_B not in self.store.targets()
+               or not os.path.exists(log) or not read_outcome_log(log).codes):
             self.assertLess(time.monotonic(), deadline, "the second search never came")
             time.sleep(0.02)
         stopped = time.monotonic()
