@@ -5,6 +5,7 @@ bytes D ms in each direction (a round trip of 2D). The store's result links
 point through the proxy as well, so every request pays the round trip.
 
     python3 bench/batch_latency.py [--korvane PATH] [--codes 50] [--delay-ms 10] [--runs 5]
+                                   [--parallel N [N ...]]
 
 The floor is two requests a code, one round trip each: 2 x codes x 2D. The
 script prints, for each way of running, the median wall time of the runs
@@ -18,6 +19,11 @@ that went through the proxy:
 - new connection per request: the store closes the connection after every
   answer (Connection: close), so every request pays TCP's and TLS's
   handshakes as well.
+
+With --parallel, the kept-alive gzip run is made with each number of codes
+in flight (Parallel=N) instead, and each is also given against its own
+floor, ceil(codes / N) x 2 round trips, with the most connections the relay
+had open at once.
 
 First it times the relay alone: as many round trips of a small message to an
 echo server through it as the run makes requests. On a busy machine the
@@ -63,6 +69,7 @@ class DelayingProxy:
         self.port = self.listener.getsockname()[1]
         self.upstream_port = None
         self.lock = threading.Lock()
+        self.open = 0  # connections open now
         self.reset_counters()
         threading.Thread(target=self._accept, daemon=True).start()
 
@@ -73,6 +80,13 @@ class DelayingProxy:
     def reset_counters(self):
         self.connections = 0
         self.bytes = {"to store": 0, "from store": 0}
+        self.peak_open = 0  # connections open at once, at most, since the reset
+
+    def wait_until_closed(self, seconds=10):
+        """Until the connections of an earlier run have ended."""
+        deadline = time.monotonic() + seconds
+        while self.open and time.monotonic() < deadline:
+            time.sleep(0.01)
 
     def _accept(self):
         while True:
@@ -87,6 +101,9 @@ class DelayingProxy:
         except OSError:
             client.close()
             return
+        with self.lock:
+            self.open += 1
+            self.peak_open = max(self.peak_open, self.open)
         for side in (client, store):
             side.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         directions = [threading.Thread(target=self._pipe, args=pipe, daemon=True)
@@ -97,6 +114,8 @@ class DelayingProxy:
             direction.join()
         client.close()
         store.close()
+        with self.lock:
+            self.open -= 1
 
     def _pipe(self, source, destination, direction):
         chunks = queue.Queue()
@@ -174,15 +193,18 @@ def measure_relay(round_trips, runs, floor, delay):
     return median
 
 
-def measure(name, store, proxy, codes, work, runs, floor, relay, **options):
-    times, connections, wire, store_seconds = [], set(), None, []
+def measure(name, store, proxy, codes, work, runs, floor, relay, parallel=1, own_floor=None,
+            **options):
+    times, connections, wire, store_seconds, peaks = [], set(), None, [], []
     for number in range(runs + 1):  # the first warms up and is not counted
         store.reset()
         store.set_options(**options)
+        proxy.wait_until_closed()
         proxy.reset_counters()
         run = harness.run_korvane(
             codes, work, store=store,
-            extra_env={"ORVEL_STORE_HOST": proxy.host, "ORVEL_TIMEOUT_S": "60"}, timeout=600)
+            extra_env={"ORVEL_STORE_HOST": proxy.host, "ORVEL_TIMEOUT_S": "60",
+                       "ORVEL_PARALLEL": str(parallel)}, timeout=600)
         lines = (run.output or b"").count(b"\r\n")
         if run.returncode != 0 or run.messages or lines != len(codes):
             raise SystemExit("%s: the run failed: status %d, %d lines, messages %r\n%s"
@@ -191,6 +213,7 @@ def measure(name, store, proxy, codes, work, runs, floor, relay, **options):
         if number == 0:
             continue
         times.append(run.elapsed)
+        peaks.append(proxy.peak_open)
         connections.add(stats["connections"])
         wire = dict(proxy.bytes, requests=stats["requests"])
         store_seconds.append(sum(entry["seconds"] or 0 for entry in stats["log"]))
@@ -201,6 +224,9 @@ def measure(name, store, proxy, codes, work, runs, floor, relay, **options):
           % (name, median, min(times), max(times), median / floor, median / relay,
              statistics.median(store_seconds), "/".join(str(c) for c in sorted(connections)),
              wire["requests"], wire["from store"], wire["to store"]), flush=True)
+    if own_floor is not None:
+        print("  %d in flight: %.2f x its own floor (%.3f s); at most %d connection(s) open at"
+              " once" % (parallel, median / own_floor, own_floor, max(peaks)), flush=True)
     return median
 
 
@@ -212,6 +238,9 @@ def main():
     parser.add_argument("--delay-ms", type=float, default=10.0,
                         help="held in each direction (default 10: a 20 ms round trip)")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--parallel", type=int, nargs="+",
+                        help="the codes in flight of each run (1 to 4); only the kept-alive"
+                             " gzip run then")
     options = parser.parse_args()
 
     korvane = options.korvane
@@ -238,6 +267,13 @@ def main():
             shutil.copy(os.path.join(harness.SAMPLE_WORK, name), work)
         with harness.SampleStore(public_host=proxy.host, lifetime=3600) as store:
             proxy.upstream_port = store.port
+            if options.parallel:
+                for parallel in options.parallel:
+                    own_floor = 2 * -(-len(codes) // parallel) * round_trip
+                    measure("kept alive, gzip, Parallel=%d" % parallel, store, proxy, codes,
+                            work, options.runs, floor, relay, parallel=parallel,
+                            own_floor=own_floor)
+                return
             kept = measure("kept alive, gzip", store, proxy, codes, work, options.runs, floor,
                            relay)
             measure("kept alive, plain", store, proxy, codes, work, options.runs, floor, relay,
