@@ -19,6 +19,7 @@
 #include "plugin/outcome_log.h"
 #include "plugin/pacing_gate.h"
 #include "plugin/polite_downloader.h"
+#include "plugin/run_observers.h"
 
 namespace orvel {
 
@@ -47,10 +48,9 @@ class BatchRun {
       : platform_(platform),
         settings_(settings),
         output_path_(std::move(output_path)),
-        paths_{WorkFolderText(), WorkFolderText() + "Temp.html",
-               platform.ExecutableFolder() + platform.PathSeparator() + "Setting.ini",
-               CoverMarker(settings.image_host)},
+        paths_(RecordPathsOf(platform, settings, WorkFolderText())),
         log_(platform, settings.log_file, WorkFolderText()),
+        observers_(platform, settings, WorkFolderText()),
         gate_(platform, settings.policy.min_interval) {}
 
   // Looks every code up, then ends the run: the lines collected so far are
@@ -114,9 +114,11 @@ class BatchRun {
     running_ = index;
     CodeOutcome& outcome = outcomes_[index];
     std::optional<Outcome> ended_early;  // set by the step that ended the code
-    std::optional<Text> line =
-        LookUpRecord(platform_, paths_, outcome.entry,
-                     [&](const Text& code) { return FetchItemPage(code, outcome, &ended_early); });
+    std::optional<Text> line = LookUpRecord(
+        platform_, paths_, outcome.entry,
+        [&](const Text& code) { return FetchItemPage(code, outcome, &ended_early); },
+        observers_.BeginCode());
+    observers_.EndCode(line.has_value(), &outcome);
     if (line) {
       collected_.push_back(std::move(*line));
       outcome.outcome = Outcome::kLineWritten;
@@ -200,6 +202,7 @@ class BatchRun {
   // The one way out of a run.
   void End(bool save, const std::optional<std::string>& error) noexcept {
     const std::string save_note = save ? SaveCollectedLines() : std::string();
+    observers_.EndRun();
     Release();
     std::optional<std::string> shown;
     if (error) {
@@ -265,6 +268,7 @@ class BatchRun {
   const std::string output_path_;
   const RecordPaths paths_;
   OutcomeLog log_;
+  RunObservers observers_;
   PacingGate gate_;
   CancelToken cancel_;
   std::unique_ptr<PoliteDownloader> downloader_;
