@@ -288,6 +288,18 @@ class ExplainTest(StoreTestCase):
             self.assertEqual(value, line[number - 1])
             self.assertTrue(sources, number)
 
+    def test_the_readme_shows_a_real_explanation(self):
+        with open(os.path.join(harness.REPOSITORY, "README.md"), encoding="utf-8") as file:
+            readme = file.read()
+        command = "$ korvane.exe --work work --explain "
+        block = readme[readme.index(command):]
+        block = block[:block.index("```")].splitlines()
+        code = block[0][len(command):]
+        status, stdout, stderr = run_explain(self.store, self.work, code)
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual(stdout.replace(self.store.host, "127.0.0.1:8443").splitlines(),
+                         block[1:])
+
     def test_a_code_without_a_line_explains_nothing(self):
         status, stdout, stderr = run_explain(self.store, self.work, "9784000000024")
         self.assertEqual((status, stdout), (1, ""))
