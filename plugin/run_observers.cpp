@@ -13,13 +13,30 @@ std::string ConfiguredPath(const std::string& configured, const Text& work_folde
   return configured.empty() ? std::string() : PathInWorkFolder(configured, work_folder);
 }
 
+// The file is rewritten by every run, so it may never be named like a
+// dictionary (in any case, as Windows names files): that would replace the
+// person's own lines.
+bool NamesADictionary(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name == "authdb.dat" || name == "pubdb.dat" || name == "labelsdb.dat";
+}
+
+std::string UnmatchedPath(const std::string& configured, const Text& work_folder) {
+  std::string path = ConfiguredPath(configured, work_folder);
+  return NamesADictionary(path) ? std::string() : path;
+}
+
 }  // namespace
 
 RunObservers::RunObservers(Platform& platform, const PluginSettings& settings,
                            const Text& work_folder)
     : platform_(platform),
       work_folder_(work_folder),
-      unmatched_path_(ConfiguredPath(settings.unmatched_file, work_folder)),
+      unmatched_path_(UnmatchedPath(settings.unmatched_file, work_folder)),
       explain_path_(ConfiguredPath(settings.explain_file, work_folder)) {}
 
 RecordObserver* RunObservers::BeginCode() {

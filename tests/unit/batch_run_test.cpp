@@ -642,5 +642,23 @@ TEST_F(BatchRunTest, UnmatchedNamesOnlyWhenAskedFor) {
             (std::vector<std::string>{"PubDB.dat |08|", "", ""}));
 }
 
+// The file is rewritten by each run: named like a dictionary, it would
+// replace the person's lines, so it is not written at all.
+TEST_F(BatchRunTest, UnmatchedNeverReplacesADictionary) {
+  AddBook("9784088725093", "Title");
+  const std::string authors = "|ﾐﾎﾝ|見本|||\r\n"_sj.data();
+  for (const char* name : {"AuthDB.dat", "pubdb.DAT", "sub/LabelsDB.dat"}) {
+    platform_.files["/work/AuthDB.dat"] = authors;
+    platform_.files.erase("/work/pubdb.DAT");
+    platform_.files.erase("/work/sub/LabelsDB.dat");
+    platform_.environment["ORVEL_UNMATCHED"] = name;
+    Run("9784088725093");
+    EXPECT_EQ(platform_.files.at("/work/AuthDB.dat"), authors) << name;
+    EXPECT_EQ(platform_.files.count("/work/pubdb.DAT"), 0u) << name;
+    EXPECT_EQ(platform_.files.count("/work/sub/LabelsDB.dat"), 0u) << name;
+    EXPECT_EQ(OutputLines().size(), 1u) << name;
+  }
+}
+
 }  // namespace
 }  // namespace orvel
