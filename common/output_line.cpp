@@ -16,74 +16,74 @@ namespace {
 constexpr std::optional<Field> kEmptyColumn = std::nullopt;
 constexpr std::string_view kUnused = "unused";
 constexpr std::array<OutputColumn, kOutputColumnCount> kColumns = {{
-    {"code", Field::kCode},                                                  // 1
-    {"title", Field::kTitle},                                                // 2
-    {kUnused, Field::kEmpty3},                                               // 3
-    {"second title part", Field::kSecondTitlePart},                          // 4
-    {"volume number", Field::kVolume},                                       // 5
-    {"first contributor", Field::kFirstContributor},                         // 6
-    {"first contributor second text", Field::kFirstContributorSecondText},   // 7
-    {"second contributor", Field::kSecondContributor},                       // 8
-    {"second contributor second text", Field::kSecondContributorSecondText}, // 9
-    {"further contributors", Field::kFurtherContributors},                   // 10
-    {"classification code", Field::kClassificationCode},                     // 11
-    {kUnused, Field::kEmpty12},                                              // 12
-    {"publisher", Field::kPublisher},                                        // 13
-    {"label", Field::kLabel},                                                // 14
-    {kUnused, Field::kEmpty15},                                              // 15
-    {"size", Field::kSize},                                                  // 16
-    {"item link", Field::kItemLink},                                         // 17
-    {kUnused, Field::kEmpty18},                                              // 18
-    {"content information", Field::kContentInformation},                     // 19
-    {kUnused, kEmptyColumn},                                                 // 20
-    {"purchase status", Field::kPurchaseStatus},                             // 21
-    {"list price", Field::kListPrice},                                       // 22
-    {"tax setting", Field::kTaxSetting},                                     // 23
-    {kUnused, Field::kEmpty23},                                              // 24
-    {"second tax setting", Field::kSecondTaxSetting},                        // 25
-    {"release year", Field::kReleaseYear},                                   // 26
-    {"release month", Field::kReleaseMonth},                                 // 27
-    {"release day", Field::kReleaseDay},                                     // 28
-    {kUnused, Field::kEmpty28},                                              // 29
-    {kUnused, Field::kEmpty29},                                              // 30
-    {kUnused, Field::kEmpty30},                                              // 31
-    {kUnused, Field::kEmpty31},                                              // 32
-    {kUnused, Field::kEmpty32},                                              // 33
-    {kUnused, Field::kEmpty33},                                              // 34
-    {kUnused, Field::kEmpty34},                                              // 35
-    {"page count", Field::kPageCount},                                       // 36
-    {"notes", Field::kNotes},                                                // 37
-    {"cover image address", Field::kCoverImage},                             // 38
-    {kUnused, Field::kEmpty38},                                              // 39
-    {kUnused, Field::kEmpty39},                                              // 40
-    {kUnused, kEmptyColumn},                                                 // 41
-    {kUnused, Field::kEmpty40},                                              // 42
-    {kUnused, Field::kEmpty41},                                              // 43
-    {kUnused, Field::kEmpty42},                                              // 44
-    {kUnused, Field::kEmpty43},                                              // 45
-    {kUnused, Field::kEmpty44},                                              // 46
-    {"read status", Field::kReadStatus},                                     // 47
-    {kUnused, Field::kEmpty46},                                              // 48
-    {kUnused, Field::kEmpty47},                                              // 49
-    {kUnused, Field::kEmpty48},                                              // 50
-    {kUnused, Field::kEmpty49},                                              // 51
-    {kUnused, Field::kEmpty50},                                              // 52
-    {kUnused, Field::kEmpty51},                                              // 53
-    {kUnused, Field::kEmpty52},                                              // 54
-    {kUnused, Field::kEmpty53},                                              // 55
-    {kUnused, Field::kEmpty54},                                              // 56
-    {kUnused, Field::kEmpty55},                                              // 57
-    {kUnused, Field::kEmpty56},                                              // 58
-    {kUnused, Field::kEmpty57},                                              // 59
-    {kUnused, Field::kEmpty58},                                              // 60
-    {kUnused, Field::kEmpty59},                                              // 61
-    {kUnused, Field::kEmpty60},                                              // 62
-    {kUnused, Field::kEmpty61},                                              // 63
-    {kUnused, Field::kEmpty62},                                              // 64
-    {kUnused, Field::kEmpty63},                                              // 65
-    {"first contributor third text", Field::kFirstContributorThirdText},     // 66
-    {kUnused, Field::kEmpty65},                                              // 67
-    {kUnused, Field::kEmpty66},                                              // 68
+    {"code", Field::kCode},                                                   // 1
+    {"title", Field::kTitle},                                                 // 2
+    {kUnused, Field::kEmpty3},                                                // 3
+    {"second title part", Field::kSecondTitlePart},                           // 4
+    {"volume number", Field::kVolume},                                        // 5
+    {"first contributor", Field::kFirstContributor},                          // 6
+    {"first contributor second text", Field::kFirstContributorSecondText},    // 7
+    {"second contributor", Field::kSecondContributor},                        // 8
+    {"second contributor second text", Field::kSecondContributorSecondText},  // 9
+    {"further contributors", Field::kFurtherContributors},                    // 10
+    {"classification code", Field::kClassificationCode},                      // 11
+    {kUnused, Field::kEmpty12},                                               // 12
+    {"publisher", Field::kPublisher},                                         // 13
+    {"label", Field::kLabel},                                                 // 14
+    {kUnused, Field::kEmpty15},                                               // 15
+    {"size", Field::kSize},                                                   // 16
+    {"item link", Field::kItemLink},                                          // 17
+    {kUnused, Field::kEmpty18},                                               // 18
+    {"content information", Field::kContentInformation},                      // 19
+    {kUnused, kEmptyColumn},                                                  // 20
+    {"purchase status", Field::kPurchaseStatus},                              // 21
+    {"list price", Field::kListPrice},                                        // 22
+    {"tax setting", Field::kTaxSetting},                                      // 23
+    {kUnused, Field::kEmpty23},                                               // 24
+    {"second tax setting", Field::kSecondTaxSetting},                         // 25
+    {"release year", Field::kReleaseYear},                                    // 26
+    {"release month", Field::kReleaseMonth},                                  // 27
+    {"release day", Field::kReleaseDay},                                      // 28
+    {kUnused, Field::kEmpty28},                                               // 29
+    {kUnused, Field::kEmpty29},                                               // 30
+    {kUnused, Field::kEmpty30},                                               // 31
+    {kUnused, Field::kEmpty31},                                               // 32
+    {kUnused, Field::kEmpty32},                                               // 33
+    {kUnused, Field::kEmpty33},                                               // 34
+    {kUnused, Field::kEmpty34},                                               // 35
+    {"page count", Field::kPageCount},                                        // 36
+    {"notes", Field::kNotes},                                                 // 37
+    {"cover image address", Field::kCoverImage},                              // 38
+    {kUnused, Field::kEmpty38},                                               // 39
+    {kUnused, Field::kEmpty39},                                               // 40
+    {kUnused, kEmptyColumn},                                                  // 41
+    {kUnused, Field::kEmpty40},                                               // 42
+    {kUnused, Field::kEmpty41},                                               // 43
+    {kUnused, Field::kEmpty42},                                               // 44
+    {kUnused, Field::kEmpty43},                                               // 45
+    {kUnused, Field::kEmpty44},                                               // 46
+    {"read status", Field::kReadStatus},                                      // 47
+    {kUnused, Field::kEmpty46},                                               // 48
+    {kUnused, Field::kEmpty47},                                               // 49
+    {kUnused, Field::kEmpty48},                                               // 50
+    {kUnused, Field::kEmpty49},                                               // 51
+    {kUnused, Field::kEmpty50},                                               // 52
+    {kUnused, Field::kEmpty51},                                               // 53
+    {kUnused, Field::kEmpty52},                                               // 54
+    {kUnused, Field::kEmpty53},                                               // 55
+    {kUnused, Field::kEmpty54},                                               // 56
+    {kUnused, Field::kEmpty55},                                               // 57
+    {kUnused, Field::kEmpty56},                                               // 58
+    {kUnused, Field::kEmpty57},                                               // 59
+    {kUnused, Field::kEmpty58},                                               // 60
+    {kUnused, Field::kEmpty59},                                               // 61
+    {kUnused, Field::kEmpty60},                                               // 62
+    {kUnused, Field::kEmpty61},                                               // 63
+    {kUnused, Field::kEmpty62},                                               // 64
+    {kUnused, Field::kEmpty63},                                               // 65
+    {"first contributor third text", Field::kFirstContributorThirdText},      // 66
+    {kUnused, Field::kEmpty65},                                               // 67
+    {kUnused, Field::kEmpty66},                                               // 68
 }};
 
 bool IsHalfWidthField(Field field) {

@@ -37,12 +37,13 @@ void NormalizeLabel(RecordObserver* observer) {
   Text& label = BaseField(Field::kLabel);
   if (observer != nullptr) {
     const Text key = LabelKey(publisher, label);
-    observer->LookedUp({.file = DictionaryFile::kLabel,
-                        .text = dictionary,
-                        .key = key,
-                        .found = dictionary.empty() ? kNotFound : FindDictionaryKey(dictionary, key),
-                        .name = label,
-                        .publisher = publisher});
+    observer->LookedUp(
+        {.file = DictionaryFile::kLabel,
+         .text = dictionary,
+         .key = key,
+         .found = dictionary.empty() ? kNotFound : FindDictionaryKey(dictionary, key),
+         .name = label,
+         .publisher = publisher});
   }
   if (dictionary.empty()) return;
   if (std::optional<Text> found = LookUpLabel(dictionary, publisher, label)) label = *found;

@@ -82,8 +82,8 @@ void LookUpPublisher(Platform& platform, const Text& work_folder, RecordObserver
   const Text& code = BaseField(Field::kCode);
   std::optional<PublisherEntry> entry = FindPublisherEntry(dictionary_text, code);
   if (observer != nullptr && PublisherCodeStart(code)) {
-    const Text key = entry ? dictionary_text.substr(entry->key_position, entry->code_length + 2)
-                           : Text();
+    const Text key =
+        entry ? dictionary_text.substr(entry->key_position, entry->code_length + 2) : Text();
     observer->LookedUp({.file = DictionaryFile::kPublisher,
                         .text = dictionary_text,
                         .key = key,

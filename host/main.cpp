@@ -170,8 +170,8 @@ class ProgressLine {
 struct TemporaryFile {
   TemporaryFile(const std::string& name, const std::string& extension) {
     std::random_device random;
-    path = korvane::TemporaryFolder() + "korvane-" + name + "-" + std::to_string(random()) +
-           extension;
+    path =
+        korvane::TemporaryFolder() + "korvane-" + name + "-" + std::to_string(random()) + extension;
   }
   ~TemporaryFile() { korvane::RemoveFile(path); }
   TemporaryFile(const TemporaryFile&) = delete;
@@ -288,9 +288,8 @@ int main(int argc, char** argv) {
   plugin.get_info(0, texts[0], texts[1], texts[2], texts[3], texts[4], sizeof(texts[0]));
   if (!options.explain) {
     std::cout << "Plug-in: " << korvane::ForTerminal(texts[2]) << "\n"
-            << "  entry " << texts[0] << ", version " << texts[3] << ", kind " << texts[4]
-            << "\n"
-            << "  " << korvane::ForTerminal(texts[1]) << "\n";
+              << "  entry " << texts[0] << ", version " << texts[3] << ", kind " << texts[4] << "\n"
+              << "  " << korvane::ForTerminal(texts[1]) << "\n";
   }
 
   const RunLog log = ChooseRunLog(options);
@@ -306,8 +305,8 @@ int main(int argc, char** argv) {
   korvane::SetCheckObserver([&](int call, const char* code) {
     if (show_progress) {
       const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-      progress.Show(korvane::ProgressLine(call, count, korvane::ForTerminal(code),
-                                          elapsed.count()));
+      progress.Show(
+          korvane::ProgressLine(call, count, korvane::ForTerminal(code), elapsed.count()));
     }
     if (call == stop_at) korvane::RequestStop();
   });

@@ -56,8 +56,7 @@ std::size_t DescriptionSectionEnd(const TextList& lines, std::size_t current) {
   return end;
 }
 
-void ScanDescriptionSection(const TextList& lines, std::size_t current,
-                            RecordObserver* observer) {
+void ScanDescriptionSection(const TextList& lines, std::size_t current, RecordObserver* observer) {
   const std::size_t end = DescriptionSectionEnd(lines, current);
   for (std::size_t k = current; k < end; ++k) {
     // The three steps work on one text: a line whose list item lost its

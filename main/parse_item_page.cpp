@@ -268,8 +268,8 @@ Text ItemPageText(std::string_view contents) {
 
 TextList ItemPageLines(std::string_view contents) { return SplitLines(ItemPageText(contents)); }
 
-bool ParseItemPage(Platform& platform, const std::string& page_path,
-                   std::string_view cover_marker, RecordObserver* observer) {
+bool ParseItemPage(Platform& platform, const std::string& page_path, std::string_view cover_marker,
+                   RecordObserver* observer) {
   if (!platform.FileExists(page_path)) return false;
   std::string contents;
   // A page that cannot be read is skipped like a missing one.

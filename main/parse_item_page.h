@@ -22,8 +22,8 @@ inline constexpr std::string_view kTitleHeadingMarker = "<h1 itemprop=\"name\">"
 // "<dt><a href=\"//" + image host + "/book/cabinet/". `observer` is told of
 // every rule that applies to a line (with the lines it reads), of the look-ups
 // inside them, and of the finishing steps.
-bool ParseItemPage(Platform& platform, const std::string& page_path,
-                   std::string_view cover_marker, RecordObserver* observer = nullptr);
+bool ParseItemPage(Platform& platform, const std::string& page_path, std::string_view cover_marker,
+                   RecordObserver* observer = nullptr);
 
 // The page as the rules read it: the EUC-JP page file's lines, each followed
 // by CR LF, converted to Shift-JIS, with "&amp;", "&quot;", "&lt;" and "&gt;"

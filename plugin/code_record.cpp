@@ -70,16 +70,15 @@ void SplitTwentySixCharacterCode() {
   BaseField(Field::kCode) = Characters(code, 1, 13);
 }
 
-Text CompletedLine(Platform& platform, const std::string& settings_path,
-                   RecordObserver* observer) {
+Text CompletedLine(Platform& platform, const std::string& settings_path, RecordObserver* observer) {
   Observed(observer, {.kind = StepKind::kLabelLookUp}, [&] { NormalizeLabel(observer); });
   Observed(observer, {.kind = StepKind::kVolumeDigits},
            [] { BaseField(Field::kVolume) = DigitsOnly(BaseField(Field::kVolume)); });
   for (const SettingDefault& setting : kSettingDefaults) {
     if (!BaseField(setting.field).empty()) continue;
     Observed(observer, {.kind = StepKind::kSettingsDefault, .name = setting.key}, [&] {
-      BaseField(setting.field) = platform.ReadIniString(settings_path, "Entry", setting.key,
-                                                        Text(setting.default_value));
+      BaseField(setting.field) =
+          platform.ReadIniString(settings_path, "Entry", setting.key, Text(setting.default_value));
     });
   }
   Text line;
@@ -97,8 +96,7 @@ RecordPaths RecordPathsOf(Platform& platform, const PluginSettings& settings,
 }
 
 std::optional<Text> LookUpRecord(Platform& platform, const RecordPaths& paths,
-                                 std::string_view entry,
-                                 const ItemPageFetcher& fetch_item_page,
+                                 std::string_view entry, const ItemPageFetcher& fetch_item_page,
                                  RecordObserver* observer) {
   ClearBase();
   Observed(observer, {.kind = StepKind::kCode}, [&] { BaseField(Field::kCode) = Text(entry); });

@@ -42,8 +42,7 @@ using ItemPageFetcher = std::function<std::optional<Text>(const Text& code)>;
 // change the record, of the page's rules and of the dictionary look-ups;
 // the fetch is no step of its own.
 std::optional<Text> LookUpRecord(Platform& platform, const RecordPaths& paths,
-                                 std::string_view entry,
-                                 const ItemPageFetcher& fetch_item_page,
+                                 std::string_view entry, const ItemPageFetcher& fetch_item_page,
                                  RecordObserver* observer = nullptr);
 
 }  // namespace orvel

@@ -83,7 +83,9 @@ constexpr LogColumn kColumns[] = {
     {log::kItemMilliseconds, Item::Milliseconds},
     {log::kItemFailure, Item::Failure},
     {log::kUnmatchedKeys,
-     [](std::size_t, const CodeOutcome& code) { return CellText(UnmatchedKeysText(code.unmatched_keys)); }},
+     [](std::size_t, const CodeOutcome& code) {
+       return CellText(UnmatchedKeysText(code.unmatched_keys));
+     }},
 };
 
 // The last column line of a log's text; empty when it has none.

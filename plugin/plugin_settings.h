@@ -41,8 +41,8 @@ inline constexpr long kMostPageMegabytes = 2048;
 // "UserAgent", ORVEL_RETRIES or "Retries", ORVEL_MIN_INTERVAL_MS or
 // "MinInterval", ORVEL_MAX_PAGE_MB or "MaxPageMB". ORVEL_LOG or "File" of
 // section "Log", ORVEL_UNMATCHED or "Unmatched" of section "Log";
-// ORVEL_EXPLAIN only from the environment. ORVEL_SHOW_WINDOW or "Show" of section "Window": "1" shows
-// the window, anything else keeps it hidden.
+// ORVEL_EXPLAIN only from the environment. ORVEL_SHOW_WINDOW or "Show" of
+// section "Window": "1" shows the window, anything else keeps it hidden.
 //
 // A time-out that is not a whole number of seconds above 0 keeps its
 // default; one above DownloadSettings::kLongestTimeout is taken as that.

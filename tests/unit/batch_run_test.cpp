@@ -633,11 +633,13 @@ TEST_F(BatchRunTest, UnmatchedNamesOnlyWhenAskedFor) {
   EXPECT_EQ(platform_.messages, messages_without);
   EXPECT_EQ(platform_.downloads, downloads_without);
   // The second code gave no line: its publisher code 00 is no name to add.
-  EXPECT_EQ(platform_.files.at("/work/names.txt"),
-            std::string("# Orvel: 辞書に無かった名前です。見出しの下の行を、見出しの名前の辞書の末尾に"
-                        "写してください。値は自由に直せます。\r\n"
-                        "# AuthDB.dat\r\n# PubDB.dat\r\n|08|\r\n# LabelsDB.dat\r\n"
-                        "# 書けなかった行（値かキーに縦線か改行があるか、ほかの行に隠れるもの）: 0\r\n"_sj));
+  EXPECT_EQ(
+      platform_.files.at("/work/names.txt"),
+      std::string(
+          "# Orvel: 辞書に無かった名前です。見出しの下の行を、見出しの名前の辞書の末尾に"
+          "写してください。値は自由に直せます。\r\n"
+          "# AuthDB.dat\r\n# PubDB.dat\r\n|08|\r\n# LabelsDB.dat\r\n"
+          "# 書けなかった行（値かキーに縦線か改行があるか、ほかの行に隠れるもの）: 0\r\n"_sj));
   EXPECT_EQ(LoggedCells(platform_.files.at(kLogPath), outcome_log::kUnmatchedKeys),
             (std::vector<std::string>{"PubDB.dat |08|", "", ""}));
 }

@@ -105,13 +105,13 @@ const RangeCase kRangeCases[] = {
     {.code = "9784949999123", .publisher_code = "949999"},
     {.code = "9784950000012", .publisher_code = std::nullopt},  // seven digits
     {.code = "9784999999912", .publisher_code = std::nullopt},
-    {.code = "4051234568", .publisher_code = "05"},                  // ISBN-10
-    {.code = "412345678901930600", .publisher_code = "12"},          // 18 characters
-    {.code = "97843101234561920012345678", .publisher_code = "310"}, // 26 characters
-    {.code = "9780123456789", .publisher_code = std::nullopt},       // another group
-    {.code = "4912345678904", .publisher_code = std::nullopt},       // a JAN code
-    {.code = "97847", .publisher_code = std::nullopt},               // cut short
-    {.code = "9784１２3456789", .publisher_code = std::nullopt},     // not ASCII digits
+    {.code = "4051234568", .publisher_code = "05"},                   // ISBN-10
+    {.code = "412345678901930600", .publisher_code = "12"},           // 18 characters
+    {.code = "97843101234561920012345678", .publisher_code = "310"},  // 26 characters
+    {.code = "9780123456789", .publisher_code = std::nullopt},        // another group
+    {.code = "4912345678904", .publisher_code = std::nullopt},        // a JAN code
+    {.code = "97847", .publisher_code = std::nullopt},                // cut short
+    {.code = "9784１２3456789", .publisher_code = std::nullopt},      // not ASCII digits
     {.code = "", .publisher_code = std::nullopt},
 };
 
