@@ -34,6 +34,9 @@ inline constexpr std::string_view kItemStatus = "Item status";
 inline constexpr std::string_view kItemBytes = "Item bytes";
 inline constexpr std::string_view kItemMilliseconds = "Item ms";
 inline constexpr std::string_view kItemFailure = "Item failure";
+// The keys that the code's dictionary look-ups did not find, each as
+// "AuthDB.dat |key|" and separated by "; "; empty unless "Unmatched" is set.
+inline constexpr std::string_view kUnmatchedKeys = "Unmatched keys";
 
 // Lines about the run, each followed by its text.
 inline constexpr std::string_view kRunMark = "# run ";

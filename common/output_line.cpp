@@ -11,79 +11,80 @@ namespace orvel {
 
 namespace {
 
-// The field that stands in each output column (numbered in the comments),
-// in the host's import order; columns 20 and 41 are always empty.
+// Each output column (numbered in the comments) in the host's import order:
+// its name and the field it holds; columns 20 and 41 hold none.
 constexpr std::optional<Field> kEmptyColumn = std::nullopt;
-constexpr std::array<std::optional<Field>, kOutputColumnCount> kFieldOfColumn = {
-    Field::kCode,                        // 1
-    Field::kTitle,                       // 2
-    Field::kEmpty3,                      // 3
-    Field::kSecondTitlePart,             // 4
-    Field::kVolume,                      // 5
-    Field::kFirstContributor,            // 6
-    Field::kFirstContributorSecondText,  // 7
-    Field::kSecondContributor,           // 8
-    Field::kSecondContributorSecondText, // 9
-    Field::kFurtherContributors,         // 10
-    Field::kClassificationCode,          // 11
-    Field::kEmpty12,                     // 12
-    Field::kPublisher,                   // 13
-    Field::kLabel,                       // 14
-    Field::kEmpty15,                     // 15
-    Field::kSize,                        // 16
-    Field::kItemLink,                    // 17
-    Field::kEmpty18,                     // 18
-    Field::kContentInformation,          // 19
-    kEmptyColumn,                        // 20
-    Field::kPurchaseStatus,              // 21
-    Field::kListPrice,                   // 22
-    Field::kTaxSetting,                  // 23
-    Field::kEmpty23,                     // 24
-    Field::kSecondTaxSetting,            // 25
-    Field::kReleaseYear,                 // 26
-    Field::kReleaseMonth,                // 27
-    Field::kReleaseDay,                  // 28
-    Field::kEmpty28,                     // 29
-    Field::kEmpty29,                     // 30
-    Field::kEmpty30,                     // 31
-    Field::kEmpty31,                     // 32
-    Field::kEmpty32,                     // 33
-    Field::kEmpty33,                     // 34
-    Field::kEmpty34,                     // 35
-    Field::kPageCount,                   // 36
-    Field::kNotes,                       // 37
-    Field::kCoverImage,                  // 38
-    Field::kEmpty38,                     // 39
-    Field::kEmpty39,                     // 40
-    kEmptyColumn,                        // 41
-    Field::kEmpty40,                     // 42
-    Field::kEmpty41,                     // 43
-    Field::kEmpty42,                     // 44
-    Field::kEmpty43,                     // 45
-    Field::kEmpty44,                     // 46
-    Field::kReadStatus,                  // 47
-    Field::kEmpty46,                     // 48
-    Field::kEmpty47,                     // 49
-    Field::kEmpty48,                     // 50
-    Field::kEmpty49,                     // 51
-    Field::kEmpty50,                     // 52
-    Field::kEmpty51,                     // 53
-    Field::kEmpty52,                     // 54
-    Field::kEmpty53,                     // 55
-    Field::kEmpty54,                     // 56
-    Field::kEmpty55,                     // 57
-    Field::kEmpty56,                     // 58
-    Field::kEmpty57,                     // 59
-    Field::kEmpty58,                     // 60
-    Field::kEmpty59,                     // 61
-    Field::kEmpty60,                     // 62
-    Field::kEmpty61,                     // 63
-    Field::kEmpty62,                     // 64
-    Field::kEmpty63,                     // 65
-    Field::kFirstContributorThirdText,   // 66
-    Field::kEmpty65,                     // 67
-    Field::kEmpty66,                     // 68
-};
+constexpr std::string_view kUnused = "unused";
+constexpr std::array<OutputColumn, kOutputColumnCount> kColumns = {{
+    {"code", Field::kCode},                                                   // 1
+    {"title", Field::kTitle},                                                 // 2
+    {kUnused, Field::kEmpty3},                                                // 3
+    {"second title part", Field::kSecondTitlePart},                           // 4
+    {"volume number", Field::kVolume},                                        // 5
+    {"first contributor", Field::kFirstContributor},                          // 6
+    {"first contributor second text", Field::kFirstContributorSecondText},    // 7
+    {"second contributor", Field::kSecondContributor},                        // 8
+    {"second contributor second text", Field::kSecondContributorSecondText},  // 9
+    {"further contributors", Field::kFurtherContributors},                    // 10
+    {"classification code", Field::kClassificationCode},                      // 11
+    {kUnused, Field::kEmpty12},                                               // 12
+    {"publisher", Field::kPublisher},                                         // 13
+    {"label", Field::kLabel},                                                 // 14
+    {kUnused, Field::kEmpty15},                                               // 15
+    {"size", Field::kSize},                                                   // 16
+    {"item link", Field::kItemLink},                                          // 17
+    {kUnused, Field::kEmpty18},                                               // 18
+    {"content information", Field::kContentInformation},                      // 19
+    {kUnused, kEmptyColumn},                                                  // 20
+    {"purchase status", Field::kPurchaseStatus},                              // 21
+    {"list price", Field::kListPrice},                                        // 22
+    {"tax setting", Field::kTaxSetting},                                      // 23
+    {kUnused, Field::kEmpty23},                                               // 24
+    {"second tax setting", Field::kSecondTaxSetting},                         // 25
+    {"release year", Field::kReleaseYear},                                    // 26
+    {"release month", Field::kReleaseMonth},                                  // 27
+    {"release day", Field::kReleaseDay},                                      // 28
+    {kUnused, Field::kEmpty28},                                               // 29
+    {kUnused, Field::kEmpty29},                                               // 30
+    {kUnused, Field::kEmpty30},                                               // 31
+    {kUnused, Field::kEmpty31},                                               // 32
+    {kUnused, Field::kEmpty32},                                               // 33
+    {kUnused, Field::kEmpty33},                                               // 34
+    {kUnused, Field::kEmpty34},                                               // 35
+    {"page count", Field::kPageCount},                                        // 36
+    {"notes", Field::kNotes},                                                 // 37
+    {"cover image address", Field::kCoverImage},                              // 38
+    {kUnused, Field::kEmpty38},                                               // 39
+    {kUnused, Field::kEmpty39},                                               // 40
+    {kUnused, kEmptyColumn},                                                  // 41
+    {kUnused, Field::kEmpty40},                                               // 42
+    {kUnused, Field::kEmpty41},                                               // 43
+    {kUnused, Field::kEmpty42},                                               // 44
+    {kUnused, Field::kEmpty43},                                               // 45
+    {kUnused, Field::kEmpty44},                                               // 46
+    {"read status", Field::kReadStatus},                                      // 47
+    {kUnused, Field::kEmpty46},                                               // 48
+    {kUnused, Field::kEmpty47},                                               // 49
+    {kUnused, Field::kEmpty48},                                               // 50
+    {kUnused, Field::kEmpty49},                                               // 51
+    {kUnused, Field::kEmpty50},                                               // 52
+    {kUnused, Field::kEmpty51},                                               // 53
+    {kUnused, Field::kEmpty52},                                               // 54
+    {kUnused, Field::kEmpty53},                                               // 55
+    {kUnused, Field::kEmpty54},                                               // 56
+    {kUnused, Field::kEmpty55},                                               // 57
+    {kUnused, Field::kEmpty56},                                               // 58
+    {kUnused, Field::kEmpty57},                                               // 59
+    {kUnused, Field::kEmpty58},                                               // 60
+    {kUnused, Field::kEmpty59},                                               // 61
+    {kUnused, Field::kEmpty60},                                               // 62
+    {kUnused, Field::kEmpty61},                                               // 63
+    {kUnused, Field::kEmpty62},                                               // 64
+    {kUnused, Field::kEmpty63},                                               // 65
+    {"first contributor third text", Field::kFirstContributorThirdText},      // 66
+    {kUnused, Field::kEmpty65},                                               // 67
+    {kUnused, Field::kEmpty66},                                               // 68
+}};
 
 bool IsHalfWidthField(Field field) {
   return field == Field::kEmpty3 || field == Field::kFirstContributorSecondText ||
@@ -125,6 +126,9 @@ bool NeedsQuotes(std::string_view item) {
   return false;
 }
 
+// A field's text as its column holds it, before the quotes.
+Text ItemOf(std::string_view value) { return EscapeField(ReplaceBrokenCharacters(value)); }
+
 void AppendItem(Text& line, std::string_view item) {
   if (!NeedsQuotes(item)) {
     line.append(item);
@@ -148,15 +152,22 @@ Text EscapeField(std::string_view text) {
 
 Text BaseToLine() {
   Text line;
-  for (std::size_t column = 0; column < kFieldOfColumn.size(); ++column) {
+  for (std::size_t column = 0; column < kColumns.size(); ++column) {
     if (column > 0) line.push_back(',');
-    const std::optional<Field> field = kFieldOfColumn[column];
+    const std::optional<Field> field = kColumns[column].field;
     if (!field) continue;
     Text& value = BaseField(*field);
     if (IsHalfWidthField(*field)) value = ToHalfWidth(value);
-    AppendItem(line, EscapeField(ReplaceBrokenCharacters(value)));
+    AppendItem(line, ItemOf(value));
   }
   return line;
+}
+
+const OutputColumn& OutputColumnAt(int number) { return kColumns.at(number - 1); }
+
+Text OutputItem(int number) {
+  const std::optional<Field> field = OutputColumnAt(number).field;
+  return field ? ItemOf(BaseField(*field)) : Text();
 }
 
 bool SaveOutputFile(Platform& platform, const std::string& path,

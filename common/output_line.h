@@ -3,9 +3,11 @@
 #ifndef ORVEL_COMMON_OUTPUT_LINE_H_
 #define ORVEL_COMMON_OUTPUT_LINE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/book_record.h"
 #include "text/text.h"
 
 namespace orvel {
@@ -13,6 +15,21 @@ namespace orvel {
 class Platform;
 
 inline constexpr int kOutputColumnCount = 68;
+
+// A column of the output line: its name, and the field it holds (none for
+// columns 20 and 41). Columns that are always empty are named "unused".
+struct OutputColumn {
+  std::string_view name;
+  std::optional<Field> field;
+};
+
+// Column `number`, 1 to 68.
+const OutputColumn& OutputColumnAt(int number);
+
+// The item of column `number` for the current record as BaseToLine writes
+// it, without the quotes it may get; fields 3, 7 and 9 as the record holds
+// them (BaseToLine gives them their half-width forms first).
+Text OutputItem(int number);
 
 // CR LF becomes "$$", a double quote "”" and a comma "，".
 Text EscapeField(std::string_view text);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/book_record.h"
+#include "common/record_observer.h"
 #include "dataset/dictionary_file.h"
 #include "dataset/dictionary_form.h"
 #include "text/text_helpers.h"
@@ -56,6 +57,19 @@ const Text& SecondOrBracketText(const Contributor& contributor) {
                                          : contributor.second_text;
 }
 
+// Tells `observer` of the look-up of `name`; `found` is where the look-up
+// found its key.
+void ReportLookUp(RecordObserver* observer, const Text* dictionary, std::string_view name,
+                  const std::optional<AuthorEntry>& found) {
+  if (observer == nullptr) return;
+  const Text key = AuthorKey(name);
+  observer->LookedUp({.file = DictionaryFile::kAuthor,
+                      .text = dictionary != nullptr ? std::string_view(*dictionary) : "",
+                      .key = key,
+                      .found = found ? found->key_position : kNotFound,
+                      .name = name});
+}
+
 }  // namespace
 
 bool LoadAuthDB(Platform& platform, const Text& work_folder) {
@@ -71,9 +85,11 @@ bool FreeAuthDB() {
   return true;
 }
 
+Text AuthorKey(std::string_view name) { return "|" + DictionaryForm(name) + "|"; }
+
 std::optional<AuthorEntry> LookUpAuthor(std::string_view dictionary_text,
                                         std::string_view name) {
-  const Text enclosed_key = "|" + DictionaryForm(name) + "|";
+  const Text enclosed_key = AuthorKey(name);
   const std::size_t found = FindDictionaryKey(dictionary_text, enclosed_key);
   if (found == kNotFound) return std::nullopt;
   const Text entry_text =
@@ -83,16 +99,20 @@ std::optional<AuthorEntry> LookUpAuthor(std::string_view dictionary_text,
 }
 
 bool StoreContributors(const TextList& contributors, bool fill_first, bool fill_second,
-                       bool append_further, std::string_view prefix) {
+                       bool append_further, std::string_view prefix, RecordObserver* observer) {
   const Text* dictionary = HeldDictionary().get();
   for (const Text& entry : contributors) {
+    ObservedStep step(observer, {.kind = StepKind::kAuthorLookUp});
     Contributor contributor = SplitBracketPart(entry);
+    std::optional<AuthorEntry> found;
     if (dictionary != nullptr && !dictionary->empty()) {
-      if (std::optional<AuthorEntry> found = LookUpAuthor(*dictionary, contributor.name)) {
-        contributor.name = std::move(found->name);
-        contributor.second_text = std::move(found->second_text);
-        contributor.third_text = std::move(found->third_text);
-      }
+      found = LookUpAuthor(*dictionary, contributor.name);
+    }
+    ReportLookUp(observer, dictionary, contributor.name, found);
+    if (found) {
+      contributor.name = std::move(found->name);
+      contributor.second_text = std::move(found->second_text);
+      contributor.third_text = std::move(found->third_text);
     }
     if (IsAlreadyStored(contributor.name)) continue;
 

@@ -12,6 +12,7 @@
 namespace orvel {
 
 class Platform;
+class RecordObserver;
 
 // Replaces the author dictionary by the lines of "AuthDB.dat"; empty and
 // false when the file is missing. A file that exists but cannot be read
@@ -23,9 +24,16 @@ bool FreeAuthDB();
 
 // Writes `contributors` (names with their role suffixes, as the credit
 // classifier gives them) into fields 6 to 10 and 64, through the author
-// dictionary. Always true.
+// dictionary. Always true. `observer` is told of each contributor as a step
+// with its look-up, also when the dictionary is missing or empty (the key
+// then is not found).
 bool StoreContributors(const TextList& contributors, bool fill_first, bool fill_second,
-                       bool append_further, std::string_view prefix);
+                       bool append_further, std::string_view prefix,
+                       RecordObserver* observer = nullptr);
+
+// "|" + the dictionary form of a contributor's name + "|": what the look-up
+// searches for.
+Text AuthorKey(std::string_view name);
 
 // What a dictionary text gives for a contributor's name: the cells after the
 // first occurrence of "|" + dictionary form + "|", wherever it stands.

@@ -1,6 +1,7 @@
 #include "dataset/label_dictionary.h"
 
 #include "common/book_record.h"
+#include "common/record_observer.h"
 #include "dataset/dictionary_file.h"
 #include "dataset/dictionary_form.h"
 
@@ -30,13 +31,22 @@ std::optional<Text> LookUpLabel(std::string_view dictionary_text, std::string_vi
   return DictionaryValue(dictionary_text, LabelKey(publisher, label));
 }
 
-void NormalizeLabel() {
+void NormalizeLabel(RecordObserver* observer) {
   const Text& dictionary = LabelDictionary();
-  if (dictionary.empty()) return;
-  if (std::optional<Text> label = LookUpLabel(dictionary, BaseField(Field::kPublisher),
-                                              BaseField(Field::kLabel))) {
-    BaseField(Field::kLabel) = *label;
+  const Text& publisher = BaseField(Field::kPublisher);
+  Text& label = BaseField(Field::kLabel);
+  if (observer != nullptr) {
+    const Text key = LabelKey(publisher, label);
+    observer->LookedUp(
+        {.file = DictionaryFile::kLabel,
+         .text = dictionary,
+         .key = key,
+         .found = dictionary.empty() ? kNotFound : FindDictionaryKey(dictionary, key),
+         .name = label,
+         .publisher = publisher});
   }
+  if (dictionary.empty()) return;
+  if (std::optional<Text> found = LookUpLabel(dictionary, publisher, label)) label = *found;
 }
 
 }  // namespace orvel

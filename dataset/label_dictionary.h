@@ -11,6 +11,7 @@
 namespace orvel {
 
 class Platform;
+class RecordObserver;
 
 // Replaces the label dictionary by the lines of "LabelsDB.dat" of the work
 // folder (no lines when the file is missing). A file that exists but cannot
@@ -18,8 +19,9 @@ class Platform;
 void LoadLabelDictionary(Platform& platform, const Text& work_folder);
 
 // The label field := the value of "|publisher|dictionary form of the label|"
-// in the label dictionary; unchanged when the key is absent.
-void NormalizeLabel();
+// in the label dictionary; unchanged when the key is absent. `observer` is
+// told of the look-up, also when the dictionary has no lines.
+void NormalizeLabel(RecordObserver* observer = nullptr);
 
 // The key that NormalizeLabel looks for: the publisher as the record holds
 // it, the label in its dictionary form.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/book_record.h"
+#include "common/record_observer.h"
 #include "dataset/dictionary_file.h"
 
 namespace orvel {
@@ -20,7 +21,35 @@ std::optional<std::size_t> PublisherCodeStart(std::string_view code) {
   return std::nullopt;
 }
 
+// The registrant ranges of group 4, each of its code's length.
+struct PublisherCodeRange {
+  std::string_view lowest;
+  std::string_view highest;
+};
+constexpr PublisherCodeRange kPublisherCodeRanges[] = {
+    {"00", "19"}, {"200", "699"}, {"7000", "8499"}, {"85000", "89999"}, {"900000", "949999"},
+};
+
+bool IsAsciiDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<Text> PublisherCodeOfRange(std::string_view code) {
+  const std::optional<std::size_t> start = PublisherCodeStart(code);
+  if (!start) return std::nullopt;
+  for (const PublisherCodeRange& range : kPublisherCodeRanges) {
+    const std::string_view candidate = code.substr(*start, range.lowest.size());
+    if (candidate.size() < range.lowest.size() || !IsAsciiDigits(candidate)) return std::nullopt;
+    // Digits of one length compare as numbers do.
+    if (candidate >= range.lowest && candidate <= range.highest) return Text(candidate);
+  }
+  return std::nullopt;
+}
 
 std::optional<PublisherEntry> FindPublisherEntry(std::string_view dictionary_text,
                                                  std::string_view code) {
@@ -47,13 +76,21 @@ std::optional<Text> LookUpPublisherName(std::string_view dictionary_text,
 }
 
 // The dictionary lives for this one look-up.
-void LookUpPublisher(Platform& platform, const Text& work_folder) {
+void LookUpPublisher(Platform& platform, const Text& work_folder, RecordObserver* observer) {
   Text dictionary_text;
   LoadDictionaryText(platform, work_folder + "PubDB.dat", &dictionary_text);
-  if (std::optional<Text> name =
-          LookUpPublisherName(dictionary_text, BaseField(Field::kCode))) {
-    BaseField(Field::kPublisher) = *name;
+  const Text& code = BaseField(Field::kCode);
+  std::optional<PublisherEntry> entry = FindPublisherEntry(dictionary_text, code);
+  if (observer != nullptr && PublisherCodeStart(code)) {
+    const Text key =
+        entry ? dictionary_text.substr(entry->key_position, entry->code_length + 2) : Text();
+    observer->LookedUp({.file = DictionaryFile::kPublisher,
+                        .text = dictionary_text,
+                        .key = key,
+                        .found = entry ? entry->key_position : kNotFound,
+                        .name = code});
   }
+  if (entry) BaseField(Field::kPublisher) = std::move(entry->name);
 }
 
 }  // namespace orvel

@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: korvane.exe [--plugin FILE] [--work DIR] [--out FILE] [--show] [--log FILE]\n"
     "                   [--quiet] CODES_FILE\n"
+    "       korvane.exe [--plugin FILE] [--work DIR] [--out FILE] [--log FILE] [--quiet]\n"
+    "                   --explain CODE\n"
     "\n"
     "Runs one batch look-up of the plug-in, as the catalogue application does.\n"
     "CODES_FILE holds one code per line (ISBN-10, ISBN-13, JAN, or an 18- or\n"
@@ -35,6 +37,12 @@ constexpr const char* kUsage =
     "  --log FILE     append the plug-in's outcome log of this run to FILE: one\n"
     "                 tab-separated line per code saying why it gave a line or none\n"
     "  --quiet        no progress line and no summary\n"
+    "  --explain CODE look CODE up and print every non-empty column of its line,\n"
+    "                 one a line: number, name, value and where the value came\n"
+    "                 from (page rules with their page lines, dictionary lines,\n"
+    "                 settings defaults, the code itself), tab-separated; exit\n"
+    "                 status 1 when the code gives no line. The output goes to a\n"
+    "                 temporary file unless --out names one.\n"
     "  --stop-at N    for tests: request a stop when the Nth code's turn comes\n"
     "  --help         this text\n"
     "\n"
@@ -59,6 +67,7 @@ struct Options {
   std::string out;
   std::string codes_file;
   std::string log;
+  std::optional<std::string> explain;  // --explain: the code
   bool show = false;
   bool quiet = false;
   int stop_at = 0;
@@ -151,6 +160,38 @@ class ProgressLine {
   std::size_t shown_ = 0;
 };
 
+// A file of this run's own in the temporary folder, removed with it.
+struct TemporaryFile {
+  TemporaryFile(const std::string& name, const std::string& extension) {
+    std::random_device random;
+    path =
+        korvane::TemporaryFolder() + "korvane-" + name + "-" + std::to_string(random()) + extension;
+  }
+  ~TemporaryFile() { korvane::RemoveFile(path); }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  std::string path;
+};
+
+// The plug-in wrote the code's explanation, Shift-JIS lines ending with CR
+// LF, only when the code gave its line; the summary says why not.
+int PrintExplanation(const std::string& path, const std::string& code) {
+  const std::string text = ReadWhole(path);
+  if (text.empty()) {
+    std::cerr << "korvane.exe: " << korvane::SystemTextForTerminal(code)
+              << " gave no line, so there is nothing to explain\n";
+    return 1;
+  }
+  std::string lines = korvane::ForTerminal(text);
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == '\r' && i + 1 < lines.size() && lines[i + 1] == '\n') continue;
+    out.push_back(lines[i]);
+  }
+  std::cout << out;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,13 +211,14 @@ int main(int argc, char** argv) {
     } else if (argument == "--quiet") {
       options.quiet = true;
     } else if (argument == "--plugin" || argument == "--work" || argument == "--out" ||
-               argument == "--log" || argument == "--stop-at") {
+               argument == "--log" || argument == "--stop-at" || argument == "--explain") {
       const char* text = value(argument.c_str());
       if (text == nullptr) return UsageError(argument + " needs a value");
       if (argument == "--plugin") options.plugin = text;
       if (argument == "--work") options.work = text;
       if (argument == "--out") options.out = text;
       if (argument == "--log") options.log = text;
+      if (argument == "--explain") options.explain = text;
       if (argument == "--stop-at") {
         char* end = nullptr;
         long number = std::strtol(text, &end, 10);
@@ -193,10 +235,15 @@ int main(int argc, char** argv) {
       return UsageError("only one CODES_FILE may be given");
     }
   }
-  if (options.codes_file.empty()) return UsageError("no CODES_FILE given");
+  if (options.explain && !options.codes_file.empty()) {
+    return UsageError("--explain takes one code, not a CODES_FILE");
+  }
+  if (options.codes_file.empty() && !options.explain) return UsageError("no CODES_FILE given");
 
   std::string codes;
-  if (options.codes_file == "-") {
+  if (options.explain) {
+    codes = *options.explain;
+  } else if (options.codes_file == "-") {
     ReadAll(std::cin, &codes);
   } else {
     std::ifstream file(options.codes_file, std::ios::binary);
@@ -212,6 +259,17 @@ int main(int argc, char** argv) {
   } else if (!korvane::EndsWithSeparator(options.work)) {
     options.work.push_back(korvane::PathSeparator());
   }
+  // The plug-in explains the code from a look-up of its own run, so the
+  // pages come from wherever a run takes them: the store, or the page cache
+  // once the run has one. An explanation leaves the work folder's output as
+  // it was.
+  std::optional<TemporaryFile> explanation;
+  std::optional<TemporaryFile> explained_output;
+  if (options.explain) {
+    explanation.emplace("explain", ".txt");
+    korvane::SetEnvironmentValue("ORVEL_EXPLAIN", explanation->path);
+    if (options.out.empty()) options.out = explained_output.emplace("explain-output", ".csv").path;
+  }
   if (options.out.empty()) options.out = options.work + "books.csv";
 
   korvane::PluginLibrary plugin;
@@ -222,10 +280,11 @@ int main(int argc, char** argv) {
 
   char texts[5][256];
   plugin.get_info(0, texts[0], texts[1], texts[2], texts[3], texts[4], sizeof(texts[0]));
-  std::cout << "Plug-in: " << korvane::ForTerminal(texts[2]) << "\n"
-            << "  entry " << texts[0] << ", version " << texts[3] << ", kind " << texts[4]
-            << "\n"
-            << "  " << korvane::ForTerminal(texts[1]) << "\n";
+  if (!options.explain) {
+    std::cout << "Plug-in: " << korvane::ForTerminal(texts[2]) << "\n"
+              << "  entry " << texts[0] << ", version " << texts[3] << ", kind " << texts[4] << "\n"
+              << "  " << korvane::ForTerminal(texts[1]) << "\n";
+  }
 
   const RunLog log = ChooseRunLog(options);
   // This run's lines start at the log's size before it. When that size cannot
@@ -255,6 +314,7 @@ int main(int argc, char** argv) {
     std::cerr << korvane::SummaryOfRun(ReadWhole(log.path), *log_offset);
   }
   if (log.temporary) korvane::RemoveFile(log.path);
+  if (explanation) return PrintExplanation(explanation->path, *options.explain);
 
   std::ifstream output(options.out, std::ios::binary);
   if (!output) {

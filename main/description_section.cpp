@@ -32,11 +32,11 @@ Text SecondContributorFallback(std::string_view text) {
   return Text(text.substr(0, CharacterBoundaryAtOrBefore(text, kSecondContributorFallbackLimit)));
 }
 
-void TakeContributors(Text* text) {
+void TakeContributors(Text* text, RecordObserver* observer) {
   if (!Contains(*text, "item-c-author")) return;
   *text = ReplaceAll(RemoveAll(StripMarkup(*text), ">"), ",", kCreditSeparator);
   StoreContributors(ClassifyCredits(*text, kCreditSeparator, kCreditSeparator, ""), true, true,
-                    true, "");
+                    true, "", observer);
   if (BaseField(Field::kSecondContributor).empty()) BaseField(Field::kSecondContributor) = SecondContributorFallback(*text);
 }
 
@@ -48,15 +48,22 @@ void TakePublisher(const Text& text) {
 
 }  // namespace
 
-void ScanDescriptionSection(const TextList& lines, std::size_t current) {
+std::size_t DescriptionSectionEnd(const TextList& lines, std::size_t current) {
   const std::size_t end = SectionScanEnd(lines, current);
   for (std::size_t k = current; k < end; ++k) {
-    if (Contains(lines[k], kSectionEnd)) break;
+    if (Contains(lines[k], kSectionEnd)) return k;
+  }
+  return end;
+}
+
+void ScanDescriptionSection(const TextList& lines, std::size_t current, RecordObserver* observer) {
+  const std::size_t end = DescriptionSectionEnd(lines, current);
+  for (std::size_t k = current; k < end; ++k) {
     // The three steps work on one text: a line whose list item lost its
     // markup no longer holds the class names the later steps look for.
     Text text = RemoveAll(RemoveAll(lines[k], "\t"), "<br>");
     TakeListItem(&text);
-    TakeContributors(&text);
+    TakeContributors(&text, observer);
     TakePublisher(text);
   }
 }

@@ -9,9 +9,16 @@
 
 namespace orvel {
 
+class RecordObserver;
+
 // Walks the section that opens at line `current` up to its "</div>" line
 // (or the page's last line), without moving the parser's current line.
-void ScanDescriptionSection(const TextList& lines, std::size_t current);
+// `observer` goes to the contributor look-ups.
+void ScanDescriptionSection(const TextList& lines, std::size_t current,
+                            RecordObserver* observer = nullptr);
+
+// One past the last line of the section that ScanDescriptionSection reads.
+std::size_t DescriptionSectionEnd(const TextList& lines, std::size_t current);
 
 }  // namespace orvel
 

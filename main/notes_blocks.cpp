@@ -1,5 +1,7 @@
 #include "main/notes_blocks.h"
 
+#include <algorithm>
+
 #include "common/book_record.h"
 #include "main/section_scan.h"
 #include "text/text_helpers.h"
@@ -40,11 +42,8 @@ void AppendRunningTime(const TextList& lines, std::size_t current) {
 // taken; a page that ends first gives the lines up to its end.
 void AppendRuledBlock(const TextList& lines, std::size_t current) {
   Text block;
-  const std::size_t end = SectionScanEnd(lines, current);
-  for (std::size_t k = current + 1; k < end; ++k) {
-    if (Contains(lines[k], kShadedTableMarker) || Contains(lines[k], kRuleMarker)) break;
-    block.append(lines[k]);
-  }
+  const std::size_t end = RuledBlockEnd(lines, current);
+  for (std::size_t k = current + 1; k < end; ++k) block.append(lines[k]);
   block = ReplaceAll(RemoveAll(block, "\t"), "<br>", "\r\n");
   AppendNotes(StripMarkup(block));
 }
@@ -54,19 +53,33 @@ void AppendRuledBlock(const TextList& lines, std::size_t current) {
 // line of its own, indented.
 void AppendShadedTable(const TextList& lines, std::size_t current) {
   if (current >= lines.size()) return;
-  Text table = lines[current];
-  if (!Contains(table, kTableEnd)) {
-    const std::size_t end = SectionScanEnd(lines, current);
-    for (std::size_t k = current + 1; k < end; ++k) {
-      table.append(lines[k]);
-      if (Contains(lines[k], kTableEnd)) break;
-    }
-  }
+  Text table;
+  const std::size_t end = ShadedTableEnd(lines, current);
+  for (std::size_t k = current; k < end; ++k) table.append(lines[k]);
   table = RemoveAll(table, "\t");
   table = ReplaceAll(table, "<br>", "\r\n");
   table = ReplaceAll(table, "<dt>", "\r\n");
   table = ReplaceAll(table, "<dd>", Text("\r\n") + Text("　"_sj));
   AppendNotes(StripMarkup(TextBetween(table, kShadedTableMarker, kTableEnd)));
+}
+
+std::size_t RuledBlockEnd(const TextList& lines, std::size_t current) {
+  const std::size_t end = SectionScanEnd(lines, current);
+  for (std::size_t k = current + 1; k < end; ++k) {
+    if (Contains(lines[k], kShadedTableMarker) || Contains(lines[k], kRuleMarker)) return k;
+  }
+  return std::max(end, current + 1);
+}
+
+// The opening line alone when it holds "</table>" itself.
+std::size_t ShadedTableEnd(const TextList& lines, std::size_t current) {
+  if (current >= lines.size()) return current;
+  if (Contains(lines[current], kTableEnd)) return current + 1;
+  const std::size_t end = SectionScanEnd(lines, current);
+  for (std::size_t k = current + 1; k < end; ++k) {
+    if (Contains(lines[k], kTableEnd)) return k + 1;
+  }
+  return end;
 }
 
 }  // namespace orvel

@@ -22,6 +22,11 @@ void AppendRunningTime(const TextList& lines, std::size_t current);
 void AppendRuledBlock(const TextList& lines, std::size_t current);
 void AppendShadedTable(const TextList& lines, std::size_t current);
 
+// One past the last line that the ruled block and the shaded table opening
+// at `current` take in.
+std::size_t RuledBlockEnd(const TextList& lines, std::size_t current);
+std::size_t ShadedTableEnd(const TextList& lines, std::size_t current);
+
 }  // namespace orvel
 
 #endif  // ORVEL_MAIN_NOTES_BLOCKS_H_

@@ -1,11 +1,13 @@
 #include "main/parse_item_page.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <vector>
 
 #include "Wait/wait_window.h"
 #include "common/book_record.h"
+#include "common/record_observer.h"
 #include "dataset/private_step.h"
 #include "main/description_section.h"
 #include "main/notes_blocks.h"
@@ -25,6 +27,7 @@ struct ItemPage {
   std::string_view cover_marker;
   bool title_found = false;
   Text content_information;
+  RecordObserver* observer = nullptr;
 };
 
 // The markers the rules test, each with its bit in what a line holds.
@@ -99,7 +102,7 @@ void TitleHeading(ItemPage& page, std::size_t i) {
 }
 
 void DescriptionSection(ItemPage& page, std::size_t i) {
-  ScanDescriptionSection(page.lines, i);
+  ScanDescriptionSection(page.lines, i, page.observer);
 }
 
 void Size(ItemPage& page, std::size_t i) {
@@ -147,28 +150,60 @@ void RuledBlock(ItemPage& page, std::size_t i) { AppendRuledBlock(page.lines, i)
 
 void ShadedTable(ItemPage& page, std::size_t i) { AppendShadedTable(page.lines, i); }
 
+// The lines a rule reads from current line i: [i, end), end being one past
+// the last.
+std::size_t ThisLine(const TextList&, std::size_t i) { return i + 1; }
+std::size_t AndTheNext(const TextList& lines, std::size_t i) {
+  return std::min(i + 2, lines.size());
+}
+
 struct Rule {
+  std::string_view name;
   MarkerTest test;
   void (*apply)(ItemPage& page, std::size_t current);
+  std::size_t (*lines_end)(const TextList& lines, std::size_t current);
 };
 
 // Every rule is tried on every current line, in this order; a line can
-// trigger several.
+// trigger several. Each row: the rule's name, what line i must hold, its
+// body, and the lines it reads.
+// clang-format off
 const Rule kRuleTable[] = {
-    {LineHolds(kTitleHeadingMarker),                          TitleHeading},
-    {LineHolds("<div id=\"productDetailedDescription"),       DescriptionSection},
-    {LineHolds("サイズ"_sj),                                   Size},
-    {LineHolds("item-c-label"),                               Label},
-    {LineHolds("ページ数"_sj),                                 PageCount},
-    {LineHolds("ディスク枚数："_sj),                           DiscCount},
-    {LineHoldsEither("発行年月"_sj, ">発売日<"_sj),             ReleaseDate},
-    {LineHolds("itemprop=\"price\""),                         Price},
-    {LineHoldsCoverMarkerAnd("class=\"photo\""),              CoverImage},
-    {LineHolds("【内容情報】"_sj),                             ContentInformation},
-    {LineHolds("<b>収録時間</b>："_sj),                        RunningTime},
-    {LineHolds("<font color=\"#ffffff\">----------</font>"),  RuledBlock},
-    {LineHolds(" bgcolor=\"#EEEECC\">"),                      ShadedTable},
+    {"title heading",       LineHolds(kTitleHeadingMarker),                          TitleHeading,       ThisLine},
+    {"description section", LineHolds("<div id=\"productDetailedDescription"),       DescriptionSection, DescriptionSectionEnd},
+    {"size",                LineHolds("サイズ"_sj),                                   Size,               ThisLine},
+    {"label",               LineHolds("item-c-label"),                               Label,              ThisLine},
+    {"page count",          LineHolds("ページ数"_sj),                                 PageCount,          ThisLine},
+    {"disc count",          LineHolds("ディスク枚数："_sj),                           DiscCount,          AndTheNext},
+    {"release date",        LineHoldsEither("発行年月"_sj, ">発売日<"_sj),             ReleaseDate,        ThisLine},
+    {"price",               LineHolds("itemprop=\"price\""),                         Price,              ThisLine},
+    {"cover image",         LineHoldsCoverMarkerAnd("class=\"photo\""),              CoverImage,         ThisLine},
+    {"content information", LineHolds("【内容情報】"_sj),                             ContentInformation, AndTheNext},
+    {"running time",        LineHolds("<b>収録時間</b>："_sj),                        RunningTime,        AndTheNext},
+    {"ruled block",         LineHolds("<font color=\"#ffffff\">----------</font>"),  RuledBlock,         RuledBlockEnd},
+    {"shaded table",        LineHolds(" bgcolor=\"#EEEECC\">"),                      ShadedTable,        ShadedTableEnd},
 };
+// clang-format on
+
+// Rule r on current line i as a step: the lines it read numbered from 1.
+RecordStep RuleStep(const ItemPage& page, std::size_t r, std::size_t i) {
+  const Rule& rule = kRuleTable[r];
+  const std::size_t end = std::max(rule.lines_end(page.lines, i), i + 1);
+  return {.kind = StepKind::kPageRule,
+          .rule = static_cast<int>(r + 1),
+          .name = rule.name,
+          .first_line = i + 1,
+          .last_line = end};
+}
+
+void ApplyRule(ItemPage& page, std::size_t r, std::size_t i) {
+  if (page.observer == nullptr) {
+    kRuleTable[r].apply(page, i);
+    return;
+  }
+  ObservedStep step(page.observer, RuleStep(page, r, i));
+  kRuleTable[r].apply(page, i);
+}
 
 struct PageEntity {
   std::string_view entity;
@@ -208,7 +243,7 @@ void ApplyRuleTable(ItemPage& page, std::string_view page_text,
     if (StopRequested()) return;
     if (held[i] == 0) continue;
     for (std::size_t r = 0; r < std::size(kRuleTable); ++r) {
-      if (tests[r].HeldBy(held[i], page.lines[i])) kRuleTable[r].apply(page, i);
+      if (tests[r].HeldBy(held[i], page.lines[i])) ApplyRule(page, r, i);
     }
   }
 }
@@ -233,8 +268,8 @@ Text ItemPageText(std::string_view contents) {
 
 TextList ItemPageLines(std::string_view contents) { return SplitLines(ItemPageText(contents)); }
 
-bool ParseItemPage(Platform& platform, const std::string& page_path,
-                   std::string_view cover_marker) {
+bool ParseItemPage(Platform& platform, const std::string& page_path, std::string_view cover_marker,
+                   RecordObserver* observer) {
   if (!platform.FileExists(page_path)) return false;
   std::string contents;
   // A page that cannot be read is skipped like a missing one.
@@ -243,12 +278,14 @@ bool ParseItemPage(Platform& platform, const std::string& page_path,
   const Text page_text = ItemPageText(contents);
   contents = std::string();
   std::vector<std::size_t> line_starts;
-  ItemPage page{SplitLines(page_text, &line_starts), cover_marker, false, Text()};
+  ItemPage page{SplitLines(page_text, &line_starts), cover_marker, false, Text(), observer};
   ApplyRuleTable(page, page_text, line_starts);
   if (!page.title_found) return false;
 
-  FinishNotes();
-  ApplyPrivateStep(platform, page_path + ".orvel_private", "", page.content_information);
+  Observed(observer, {.kind = StepKind::kFinishNotes}, FinishNotes);
+  Observed(observer, {.kind = StepKind::kPrivateStep}, [&] {
+    ApplyPrivateStep(platform, page_path + ".orvel_private", "", page.content_information);
+  });
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "plugin/code_record.h"
 #include "plugin/identity.h"
 #include "plugin/outcome_log.h"
+#include "plugin/run_observers.h"
 
 namespace orvel {
 
@@ -46,10 +47,9 @@ class BatchRun {
       : platform_(platform),
         settings_(settings),
         output_path_(std::move(output_path)),
-        paths_{WorkFolderText(), WorkFolderText() + "Temp.html",
-               platform.ExecutableFolder() + platform.PathSeparator() + "Setting.ini",
-               CoverMarker(settings.image_host)},
-        log_(platform, settings.log_file, WorkFolderText()) {}
+        paths_(RecordPathsOf(platform, settings, WorkFolderText())),
+        log_(platform, settings.log_file, WorkFolderText()),
+        observers_(platform, settings, WorkFolderText()) {}
 
   // Looks every code up, then ends the run: the lines collected so far are
   // saved (also after a stop or an error, but not when the host could not be
@@ -110,11 +110,12 @@ class BatchRun {
     running_ = index;
     CodeOutcome& outcome = outcomes_[index];
     std::optional<Outcome> ended_early;  // set by the step that ended the code
-    std::optional<Text> line =
-        LookUpRecord(platform_, paths_, outcome.entry, [&](const Text& code) {
-          return FetchItemPage(index, code, outcome, &ended_early);
-        });
+    std::optional<Text> line = LookUpRecord(
+        platform_, paths_, outcome.entry,
+        [&](const Text& code) { return FetchItemPage(index, code, outcome, &ended_early); },
+        observers_.BeginCode());
     fetcher_->EndCode(index);
+    observers_.EndCode(line.has_value(), &outcome);
     if (line) {
       collected_.push_back(std::move(*line));
       outcome.outcome = Outcome::kLineWritten;
@@ -202,6 +203,7 @@ class BatchRun {
   // The one way out of a run.
   void End(bool save, const std::optional<std::string>& error) noexcept {
     const std::string save_note = save ? SaveCollectedLines() : std::string();
+    observers_.EndRun();
     Release();
     std::optional<std::string> shown;
     if (error) {
@@ -267,6 +269,7 @@ class BatchRun {
   const std::string output_path_;
   const RecordPaths paths_;
   OutcomeLog log_;
+  RunObservers observers_;
   CancelToken cancel_;
   TextList entries_;  // the code list
   std::unique_ptr<CodeFetcher> fetcher_;

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/record_observer.h"
 #include "platform/download.h"
 #include "text/text.h"
 
@@ -44,12 +46,22 @@ struct DownloadRecord {
   std::chrono::milliseconds duration{0};
 };
 
+// A key that a look-up searched for and did not find.
+struct UnmatchedKey {
+  DictionaryFile file;
+  Text key;  // "|"-enclosed, as searched for; the publisher's: its code by range
+  bool operator==(const UnmatchedKey&) const = default;
+};
+
 struct CodeOutcome {
   Text entry;      // the entry as listed
   Text code_sent;  // the host's form of it, as sent to the store
   Outcome outcome = Outcome::kNotReachedStop;
   std::optional<DownloadRecord> search;
   std::optional<DownloadRecord> item;
+  // With "Unmatched" set, the keys that the look-ups of a code that gave its
+  // line did not find.
+  std::vector<UnmatchedKey> unmatched_keys;
 };
 
 }  // namespace orvel

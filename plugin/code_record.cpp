@@ -4,11 +4,14 @@
 
 #include "common/book_record.h"
 #include "common/output_line.h"
+#include "common/record_observer.h"
 #include "dataset/author_dictionary.h"
 #include "dataset/label_dictionary.h"
 #include "dataset/publisher_dictionary.h"
 #include "main/parse_item_page.h"
+#include "main/result_page.h"
 #include "platform/platform.h"
+#include "plugin/plugin_settings.h"
 #include "text/text_helpers.h"
 
 namespace orvel {
@@ -67,15 +70,20 @@ void SplitTwentySixCharacterCode() {
   BaseField(Field::kCode) = Characters(code, 1, 13);
 }
 
-Text CompletedLine(Platform& platform, const std::string& settings_path) {
-  NormalizeLabel();
-  BaseField(Field::kVolume) = DigitsOnly(BaseField(Field::kVolume));
+Text CompletedLine(Platform& platform, const std::string& settings_path, RecordObserver* observer) {
+  Observed(observer, {.kind = StepKind::kLabelLookUp}, [&] { NormalizeLabel(observer); });
+  Observed(observer, {.kind = StepKind::kVolumeDigits},
+           [] { BaseField(Field::kVolume) = DigitsOnly(BaseField(Field::kVolume)); });
   for (const SettingDefault& setting : kSettingDefaults) {
     if (!BaseField(setting.field).empty()) continue;
-    BaseField(setting.field) = platform.ReadIniString(settings_path, "Entry", setting.key,
-                                                      Text(setting.default_value));
+    Observed(observer, {.kind = StepKind::kSettingsDefault, .name = setting.key}, [&] {
+      BaseField(setting.field) =
+          platform.ReadIniString(settings_path, "Entry", setting.key, Text(setting.default_value));
+    });
   }
-  return BaseToLine();
+  Text line;
+  Observed(observer, {.kind = StepKind::kOutputForm}, [&] { line = BaseToLine(); });
+  return line;
 }
 
 }  // namespace
@@ -84,24 +92,40 @@ Text CodeToCheck(std::string_view entry) {
   return entry.size() == 18 ? Characters(entry, 1, 10) : Text(entry);
 }
 
+RecordPaths RecordPathsOf(Platform& platform, const PluginSettings& settings,
+                          const Text& work_folder) {
+  return {work_folder, work_folder + "Temp.html",
+          platform.ExecutableFolder() + platform.PathSeparator() + "Setting.ini",
+          CoverMarker(settings.image_host)};
+}
+
 std::optional<Text> LookUpRecord(Platform& platform, const RecordPaths& paths,
-                                 std::string_view entry,
-                                 const ItemPageFetcher& fetch_item_page) {
+                                 std::string_view entry, const ItemPageFetcher& fetch_item_page,
+                                 RecordObserver* observer) {
   ClearBase();
-  BaseField(Field::kCode) = Text(entry);
+  Observed(observer, {.kind = StepKind::kCode}, [&] { BaseField(Field::kCode) = Text(entry); });
   LoadAuthDB(platform, paths.work_folder);
-  LookUpPublisher(platform, paths.work_folder);
+  Observed(observer, {.kind = StepKind::kPublisherLookUp},
+           [&] { LookUpPublisher(platform, paths.work_folder, observer); });
   LoadLabelDictionary(platform, paths.work_folder);
-  if (entry.size() == 18) SplitEighteenCharacterCode(entry);
+  if (entry.size() == 18) {
+    Observed(observer, {.kind = StepKind::kCombinedCode},
+             [&] { SplitEighteenCharacterCode(entry); });
+  }
 
   std::optional<Text> item_link = fetch_item_page(BaseField(Field::kCode));
   if (!item_link) return std::nullopt;
-  BaseField(Field::kItemLink) = *item_link;
+  Observed(observer, {.kind = StepKind::kSearchResult},
+           [&] { BaseField(Field::kItemLink) = *item_link; });
 
-  if (!ParseItemPage(platform, paths.scratch_path, paths.cover_marker)) return std::nullopt;
+  if (!ParseItemPage(platform, paths.scratch_path, paths.cover_marker, observer)) {
+    return std::nullopt;
+  }
   // The code field still holds the entry as listed here.
-  if (BaseField(Field::kCode).size() == 26) SplitTwentySixCharacterCode();
-  return CompletedLine(platform, paths.settings_path);
+  if (BaseField(Field::kCode).size() == 26) {
+    Observed(observer, {.kind = StepKind::kCombinedCode}, SplitTwentySixCharacterCode);
+  }
+  return CompletedLine(platform, paths.settings_path, observer);
 }
 
 }  // namespace orvel

@@ -15,6 +15,8 @@
 namespace orvel {
 
 class Platform;
+struct PluginSettings;
+class RecordObserver;
 
 // Where one code's files are.
 struct RecordPaths {
@@ -29,6 +31,10 @@ struct RecordPaths {
 // code field holds it when the code's page is fetched.
 Text CodeToCheck(std::string_view entry);
 
+// The paths of a run in `work_folder` (which ends with the separator).
+RecordPaths RecordPathsOf(Platform& platform, const PluginSettings& settings,
+                          const Text& work_folder);
+
 // Brings the item page of `code` (the code field, an 18-character code
 // already cut up) into the scratch file and answers its link; std::nullopt
 // when the code ends without a line.
@@ -37,10 +43,12 @@ using ItemPageFetcher = std::function<std::optional<Text>(const Text& code)>;
 // Clears the record, takes the entry, loads the dictionaries and looks up the
 // publisher, lets `fetch_item_page` bring the page, parses it and completes
 // the record with the settings defaults. The output line, or std::nullopt
-// when the code gives none.
+// when the code gives none. `observer` is told of every step that may
+// change the record, of the page's rules and of the dictionary look-ups;
+// the fetch is no step of its own.
 std::optional<Text> LookUpRecord(Platform& platform, const RecordPaths& paths,
-                                 std::string_view entry,
-                                 const ItemPageFetcher& fetch_item_page);
+                                 std::string_view entry, const ItemPageFetcher& fetch_item_page,
+                                 RecordObserver* observer = nullptr);
 
 }  // namespace orvel
 

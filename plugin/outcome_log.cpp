@@ -7,6 +7,8 @@
 #include "main/result_page.h"
 #include "platform/platform.h"
 #include "platform/shift_jis_utf8.h"
+#include "plugin/plugin_settings.h"
+#include "plugin/unmatched_names.h"
 
 namespace orvel {
 
@@ -80,12 +82,11 @@ constexpr LogColumn kColumns[] = {
     {log::kItemBytes, Item::Bytes},
     {log::kItemMilliseconds, Item::Milliseconds},
     {log::kItemFailure, Item::Failure},
+    {log::kUnmatchedKeys,
+     [](std::size_t, const CodeOutcome& code) {
+       return CellText(UnmatchedKeysText(code.unmatched_keys));
+     }},
 };
-
-bool IsAbsolutePath(std::string_view path) {
-  if (path.starts_with('/') || path.starts_with('\\')) return true;
-  return path.size() >= 2 && path[1] == ':';  // a Windows drive letter
-}
 
 // The last column line of a log's text; empty when it has none.
 std::string_view LatestColumnLine(std::string_view text) {
@@ -153,7 +154,7 @@ std::string LocalDateAndTime(std::chrono::system_clock::time_point time) {
 OutcomeLog::OutcomeLog(Platform& platform, const std::string& configured, const Text& work_folder)
     : platform_(platform) {
   if (configured.empty()) return;
-  path_ = IsAbsolutePath(configured) ? configured : work_folder + configured;
+  path_ = PathInWorkFolder(configured, work_folder);
 }
 
 // Nothing of the log may end the run: every failure, a full disk or a

@@ -11,7 +11,8 @@ namespace orvel {
 namespace {
 
 // Where one setting is read: a variable of the environment, else a key of
-// a section of orvel.ini.
+// a section of orvel.ini (none for a setting that only a host or a test
+// gives).
 struct SettingSource {
   const char* variable;
   const char* section;
@@ -29,6 +30,8 @@ constexpr SettingSource kMinInterval{"ORVEL_MIN_INTERVAL_MS", "Store", "MinInter
 constexpr SettingSource kMaxPage{"ORVEL_MAX_PAGE_MB", "Store", "MaxPageMB"};
 constexpr SettingSource kParallel{"ORVEL_PARALLEL", "Store", "Parallel"};
 constexpr SettingSource kLogFile{"ORVEL_LOG", "Log", "File"};
+constexpr SettingSource kUnmatchedFile{"ORVEL_UNMATCHED", "Log", "Unmatched"};
+constexpr SettingSource kExplainFile{"ORVEL_EXPLAIN", nullptr, nullptr};
 constexpr SettingSource kShowWindow{"ORVEL_SHOW_WINDOW", "Window", "Show"};
 
 class SettingReader {
@@ -40,6 +43,7 @@ class SettingReader {
   std::string Text(const SettingSource& source, const std::string& default_value) const {
     std::string from_environment = platform_.EnvironmentValue(source.variable);
     if (!from_environment.empty()) return from_environment;
+    if (source.section == nullptr) return default_value;
     return platform_.ReadIniString(ini_path_, source.section, source.key, default_value);
   }
 
@@ -102,8 +106,16 @@ PluginSettings LoadPluginSettings(Platform& platform) {
   settings.parallel =
       static_cast<int>(read.Number(kParallel, settings.parallel, 1, kMostParallel));
   settings.log_file = read.Text(kLogFile, "");
+  settings.unmatched_file = read.Text(kUnmatchedFile, "");
+  settings.explain_file = read.Text(kExplainFile, "");
   settings.show_window = read.Text(kShowWindow, "0") == "1";
   return settings;
+}
+
+std::string PathInWorkFolder(const std::string& configured, const std::string& work_folder) {
+  const bool absolute = configured.starts_with('/') || configured.starts_with('\\') ||
+                        (configured.size() >= 2 && configured[1] == ':');  // a drive letter
+  return absolute ? configured : work_folder + configured;
 }
 
 std::string DefaultUserAgent() { return "Orvel/" + std::string(kPluginVersion); }

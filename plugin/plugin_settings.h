@@ -22,6 +22,12 @@ struct PluginSettings {
   // The outcome log's path as configured; empty when the log is off. A
   // relative path is the work folder's to resolve.
   std::string log_file;
+  // The file of the names that the dictionaries lacked, rewritten by each
+  // run; empty when off. A relative path is the work folder's to resolve.
+  std::string unmatched_file;
+  // The file that the run appends each code's explanation to (korvane.exe
+  // --explain sets it); empty when off. A relative path is the work folder's.
+  std::string explain_file;
   // Whether the run shows its progress window.
   bool show_window = false;
   // How many codes may have their downloads in flight at once, 1 to 4.
@@ -38,9 +44,10 @@ inline constexpr int kMostParallel = 4;
 // "ConnectTimeout", ORVEL_TIMEOUT_S or "Timeout", ORVEL_USER_AGENT or
 // "UserAgent", ORVEL_RETRIES or "Retries", ORVEL_MIN_INTERVAL_MS or
 // "MinInterval", ORVEL_MAX_PAGE_MB or "MaxPageMB", ORVEL_PARALLEL or
-// "Parallel". ORVEL_LOG or "File" of
-// section "Log". ORVEL_SHOW_WINDOW or "Show" of section "Window": "1" shows
-// the window, anything else keeps it hidden.
+// "Parallel". ORVEL_LOG or "File" of section "Log", ORVEL_UNMATCHED or
+// "Unmatched" of section "Log"; ORVEL_EXPLAIN only from the environment.
+// ORVEL_SHOW_WINDOW or "Show" of section "Window": "1" shows the window,
+// anything else keeps it hidden.
 //
 // A time-out that is not a whole number of seconds above 0 keeps its
 // default; one above DownloadSettings::kLongestTimeout is taken as that.
@@ -48,6 +55,10 @@ inline constexpr int kMostParallel = 4;
 // 1 to 2048, Parallel 1 to 4); anything else that is not a whole number in range keeps the
 // default, as does a user agent with other than printable ASCII in it.
 PluginSettings LoadPluginSettings(Platform& platform);
+
+// A file setting's path: `configured` itself when absolute, else in the
+// work folder.
+std::string PathInWorkFolder(const std::string& configured, const std::string& work_folder);
 
 // "Orvel/" and the plug-in's version.
 std::string DefaultUserAgent();

@@ -583,14 +583,15 @@ ROWS = [
         requests=[], place=output_in_proc, outcomes=[]),
     # The first book's line is collected; then its AuthDB.dat becomes a
     # folder, and the next code cannot load it: the run ends there, saving
-    # that line.
+    # that line. Both books' item pages are held back, so that with several
+    # codes in flight the first book's is too, whichever is asked for first.
     Row(name="AuthDB.dat that exists and cannot be read",
         codes=AROUND,
         messages=unexpected_error(lambda case: work_file(case.work, "AuthDB.dat") + UNREADABLE),
         lines=[BOOK_A], requests=GOOD_A,
         requests_in_flight=lambda test, targets: requests_among(
             test, targets, GOOD_A, GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B),
-        faults={"/item/placeholder": {"mode": "slow", "delay": 1, "chunk": 1 << 20, "times": 1}},
+        faults={"/item/placeholder": {"mode": "slow", "delay": 1, "chunk": 1 << 20, "times": 2}},
         place=author_dictionary_file, during=author_dictionary_becomes_a_folder,
         outcomes=[WRITTEN, "run error", "not reached: the run ended with an error"]),
     # A full disk cannot be seen before the lines are written; they are lost,

@@ -455,6 +455,15 @@ std::vector<std::string> LoggedOutcomes(const std::string& log) {
   return outcomes;
 }
 
+// The cells of one column, code by code.
+std::vector<std::string> LoggedCells(const std::string& log, std::string_view column) {
+  std::vector<std::string> cells;
+  for (const korvane::LoggedCode& code : korvane::ReadOutcomeLog(log).codes) {
+    cells.emplace_back(code.Cell(column));
+  }
+  return cells;
+}
+
 // One code for every way a code can end, each with the outcome the log
 // names; the output and the messages are the same with the log on and off.
 TEST_F(BatchRunTest, OutcomeLogNamesWhyEachCodeGaveALineOrNone) {
@@ -574,6 +583,63 @@ TEST_F(BatchRunTest, AnUnwritableLogChangesNothing) {
   EXPECT_EQ(OutputLines().size(), 1u);
   EXPECT_EQ(platform_.messages, std::vector<std::string>{std::string("ダウンロード失敗"_sj)});
   EXPECT_EQ(platform_.files.count(kLogPath), 0u);
+}
+
+// With "Unmatched" set the run writes the names its dictionaries lacked for
+// the codes that gave a line, and the log names them; the output, the
+// messages and the requests are those of a run without it. A second run
+// rewrites the file.
+TEST_F(BatchRunTest, UnmatchedNamesOnlyWhenAskedFor) {
+  AddBook("9784088725093", "Title");
+  AddBook("9784000000017", "Other");
+  platform_.store["https://books.example/item/9784000000017"].body = "<html>\n<p>\n</p>\n";
+  const char* codes = "9784088725093\r\n9784000000017\r\n4088725093";
+  platform_.files["/plugin/orvel.ini"] = "[Log]\r\nFile=run.tsv\r\n";
+  Run(codes);
+  const std::string output_without = platform_.files.at(kOutput);
+  const std::vector<std::string> messages_without = platform_.messages;
+  const std::vector<std::string> downloads_without = platform_.downloads;
+  EXPECT_EQ(platform_.files.count("/work/names.txt"), 0u);
+  EXPECT_EQ(LoggedCells(platform_.files.at(kLogPath), outcome_log::kUnmatchedKeys),
+            (std::vector<std::string>{"", "", ""}));
+
+  platform_.messages.clear();
+  platform_.downloads.clear();
+  platform_.files.erase(kLogPath);
+  platform_.files["/work/names.txt"] = "the last run's";
+  platform_.files["/plugin/orvel.ini"] = "[Log]\r\nFile=run.tsv\r\nUnmatched=names.txt\r\n";
+  Run(codes);
+  EXPECT_EQ(platform_.files.at(kOutput), output_without);
+  EXPECT_EQ(platform_.messages, messages_without);
+  EXPECT_EQ(platform_.downloads, downloads_without);
+  // The second code gave no line: its publisher code 00 is no name to add.
+  EXPECT_EQ(
+      platform_.files.at("/work/names.txt"),
+      std::string(
+          "# Orvel: 辞書に無かった名前です。見出しの下の行を、見出しの名前の辞書の末尾に"
+          "写してください。値は自由に直せます。\r\n"
+          "# AuthDB.dat\r\n# PubDB.dat\r\n|08|\r\n# LabelsDB.dat\r\n"
+          "# 書けなかった行（値かキーに縦線か改行があるか、ほかの行に隠れるもの）: 0\r\n"_sj));
+  EXPECT_EQ(LoggedCells(platform_.files.at(kLogPath), outcome_log::kUnmatchedKeys),
+            (std::vector<std::string>{"PubDB.dat |08|", "", ""}));
+}
+
+// The file is rewritten by each run: named like a dictionary, it would
+// replace the person's lines, so it is not written at all.
+TEST_F(BatchRunTest, UnmatchedNeverReplacesADictionary) {
+  AddBook("9784088725093", "Title");
+  const std::string authors = "|ﾐﾎﾝ|見本|||\r\n"_sj.data();
+  for (const char* name : {"AuthDB.dat", "pubdb.DAT", "sub/LabelsDB.dat"}) {
+    platform_.files["/work/AuthDB.dat"] = authors;
+    platform_.files.erase("/work/pubdb.DAT");
+    platform_.files.erase("/work/sub/LabelsDB.dat");
+    platform_.environment["ORVEL_UNMATCHED"] = name;
+    Run("9784088725093");
+    EXPECT_EQ(platform_.files.at("/work/AuthDB.dat"), authors) << name;
+    EXPECT_EQ(platform_.files.count("/work/pubdb.DAT"), 0u) << name;
+    EXPECT_EQ(platform_.files.count("/work/sub/LabelsDB.dat"), 0u) << name;
+    EXPECT_EQ(OutputLines().size(), 1u) << name;
+  }
 }
 
 }  // namespace

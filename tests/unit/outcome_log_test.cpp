@@ -31,13 +31,23 @@ TEST(OutcomeLogTest, LineOfACode) {
   EXPECT_EQ(OutcomeLine(7, outcome),
             "7\t978 4\t9784\titem download failed"
             "\thttps://s/search?sitem=9784\t200\t809\t12\t"
-            "\thttps://s/item/1\t404\t0\t3\tHTTP status 404");
+            "\thttps://s/item/1\t404\t0\t3\tHTTP status 404"
+            "\t");  // no Unmatched setting: no keys
 
   CodeOutcome empty;
   empty.entry = "見本"_sj;  // Shift-JIS in, UTF-8 out
   empty.outcome = Outcome::kCheckGaveNothing;
   EXPECT_EQ(OutcomeLine(1, empty),
-            "1\t\xE8\xA6\x8B\xE6\x9C\xAC\t\tthe host's check gave nothing\t\t\t\t\t\t\t\t\t\t");
+            "1\t\xE8\xA6\x8B\xE6\x9C\xAC\t\tthe host's check gave nothing\t\t\t\t\t\t\t\t\t\t\t");
+
+  CodeOutcome unmatched;
+  unmatched.outcome = Outcome::kLineWritten;
+  unmatched.unmatched_keys = {{DictionaryFile::kAuthor, Text("|ﾐﾎﾝ|"_sj)},
+                              {DictionaryFile::kPublisher, "|909876|"},
+                              {DictionaryFile::kLabel, Text("|見本出版|ﾌﾞﾝｺ|"_sj)}};
+  EXPECT_EQ(OutcomeLine(2, unmatched),  // UTF-8
+            "2\t\t\tline written\t\t\t\t\t\t\t\t\t\t\tAuthDB.dat |ﾐﾎﾝ|; PubDB.dat |909876|; "
+            "LabelsDB.dat |見本出版|ﾌﾞﾝｺ|");
 }
 
 TEST(OutcomeLogTest, FailureWords) {

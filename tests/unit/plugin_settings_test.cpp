@@ -75,6 +75,8 @@ TEST_F(PluginSettingsTest, Defaults) {
   EXPECT_EQ(settings.policy.retries, 1);
   EXPECT_EQ(settings.policy.min_interval, std::chrono::milliseconds(0));
   EXPECT_EQ(settings.log_file, "");
+  EXPECT_EQ(settings.unmatched_file, "");
+  EXPECT_EQ(settings.explain_file, "");
   EXPECT_FALSE(settings.show_window);
   EXPECT_EQ(settings.parallel, 1);
 }
@@ -181,6 +183,45 @@ TEST_F(PluginSettingsTest, LogAndWindow) {
     PluginSettings settings = LoadPluginSettings(platform_);
     EXPECT_EQ(settings.log_file, c.log_file) << c.ini;
     EXPECT_EQ(settings.show_window, c.show_window) << c.ini;
+  }
+}
+
+// The Unmatched file comes from the environment or section Log; the
+// explanation file, which korvane.exe sets, from the environment only.
+TEST_F(PluginSettingsTest, UnmatchedAndExplainFiles) {
+  struct Case {
+    const char* ini;
+    std::map<std::string, std::string> environment;
+    const char* unmatched_file;
+    const char* explain_file;
+  };
+  const Case cases[] = {
+      {.ini = "[Log]\r\nUnmatched=names.txt\r\nExplain=x.txt\r\n",
+       .unmatched_file = "names.txt",
+       .explain_file = ""},
+      {.ini = "[Log]\r\nUnmatched=names.txt\r\n",
+       .environment = {{"ORVEL_UNMATCHED", "/tmp/u.txt"}, {"ORVEL_EXPLAIN", "/tmp/e.txt"}},
+       .unmatched_file = "/tmp/u.txt",
+       .explain_file = "/tmp/e.txt"},
+  };
+  for (const Case& c : cases) {
+    platform_.files["/plugin/orvel.ini"] = c.ini;
+    platform_.environment = c.environment;
+    PluginSettings settings = LoadPluginSettings(platform_);
+    EXPECT_EQ(settings.unmatched_file, c.unmatched_file) << c.ini;
+    EXPECT_EQ(settings.explain_file, c.explain_file) << c.ini;
+  }
+}
+
+TEST_F(PluginSettingsTest, PathInWorkFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"names.txt", "/work/names.txt"},
+      {"/tmp/names.txt", "/tmp/names.txt"},
+      {"\\\\server\\names.txt", "\\\\server\\names.txt"},
+      {"C:\\names.txt", "C:\\names.txt"},
+  };
+  for (const auto& [configured, path] : cases) {
+    EXPECT_EQ(PathInWorkFolder(configured, "/work/"), path) << configured;
   }
 }
 

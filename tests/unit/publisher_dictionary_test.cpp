@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/book_record.h"
 #include "common/run_error.h"
 #include "platform/platform_fake.h"
@@ -75,6 +77,50 @@ TEST(LookUpPublisherTest, UnreadableFileRaisesARunError) {
   ClearBase();
   BaseField(Field::kCode) = "0123456789";  // even without a publisher code
   EXPECT_THROW(LookUpPublisher(platform, kWorkFolder), RunError);
+}
+
+}  // namespace
+}  // namespace orvel
+
+namespace orvel {
+namespace {
+
+// The publisher code that an Unmatched line of PubDB.dat gets: the length
+// group 4's ranges give, at each range's edges, not every length tried.
+struct RangeCase {
+  const char* code;
+  std::optional<std::string_view> publisher_code;
+};
+
+const RangeCase kRangeCases[] = {
+    {.code = "9784001234567", .publisher_code = "00"},
+    {.code = "9784191234567", .publisher_code = "19"},
+    {.code = "9784200123456", .publisher_code = "200"},
+    {.code = "9784699123456", .publisher_code = "699"},
+    {.code = "9784700012345", .publisher_code = "7000"},
+    {.code = "9784849912345", .publisher_code = "8499"},
+    {.code = "9784850001234", .publisher_code = "85000"},
+    {.code = "9784899991234", .publisher_code = "89999"},
+    {.code = "9784900000123", .publisher_code = "900000"},
+    {.code = "9784949999123", .publisher_code = "949999"},
+    {.code = "9784950000012", .publisher_code = std::nullopt},  // seven digits
+    {.code = "9784999999912", .publisher_code = std::nullopt},
+    {.code = "4051234568", .publisher_code = "05"},                   // ISBN-10
+    {.code = "412345678901930600", .publisher_code = "12"},           // 18 characters
+    {.code = "97843101234561920012345678", .publisher_code = "310"},  // 26 characters
+    {.code = "9780123456789", .publisher_code = std::nullopt},        // another group
+    {.code = "4912345678904", .publisher_code = std::nullopt},        // a JAN code
+    {.code = "97847", .publisher_code = std::nullopt},                // cut short
+    {.code = "9784１２3456789", .publisher_code = std::nullopt},      // not ASCII digits
+    {.code = "", .publisher_code = std::nullopt},
+};
+
+TEST(PublisherCodeOfRangeTest, Ranges) {
+  for (const RangeCase& c : kRangeCases) {
+    const std::optional<Text> code = PublisherCodeOfRange(c.code);
+    EXPECT_EQ(code ? std::optional<std::string_view>(*code) : std::nullopt, c.publisher_code)
+        << c.code;
+  }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ std::vector<DocumentedKey> DocumentedKeys() {
       {"Store", "MaxPageMB",
        std::to_string(DownloadSettings::kDefaultMaxBodyBytes / (1024 * 1024))},
       {"Log", "File", ""},
+      {"Log", "Unmatched", store.unmatched_file},
       {"Window", "Show", "0"},
   };
 }

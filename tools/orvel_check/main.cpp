@@ -4,13 +4,19 @@
 // UTF-16.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/shift_jis_utf8.h"
+#include "plugin/code_pages.h"
+#include "plugin/explain_code.h"
+#include "plugin/plugin_settings.h"
 #include "text/text.h"
 #include "tools/orvel_check/convert.h"
 #include "tools/orvel_check/dictionary_check.h"
@@ -28,6 +34,7 @@ constexpr std::string_view kHelpEnglish =
     "usage: orvel-check [--lang en|ja] [WORKDIR | FILE]\n"
     "       orvel-check --lookup NAME [--publisher PUBLISHER] [WORKDIR]\n"
     "       orvel-check --convert [WORKDIR | FILE]\n"
+    "       orvel-check --explain CODE [WORKDIR]\n"
     "\n"
     "Checks the dictionaries of a work folder (default: the current folder),\n"
     "AuthDB.dat, PubDB.dat and LabelsDB.dat, or the one FILE named, with the\n"
@@ -45,18 +52,24 @@ constexpr std::string_view kHelpEnglish =
     "  --convert          writes a Shift-JIS copy, FILE.sjis, of each dictionary\n"
     "                     saved as UTF-8 or UTF-16, after naming the characters that\n"
     "                     code page 932 cannot hold; never overwrites a file\n"
+    "  --explain CODE     every non-empty column of CODE's line, one a line: number,\n"
+    "                     name, value and where it came from (page rules and page\n"
+    "                     lines, dictionary lines, settings defaults, the code);\n"
+    "                     from the page cache that the orvel.ini beside this\n"
+    "                     program names, never from the store\n"
     "  --lang en|ja       the language of the messages (default: English; on\n"
     "                     Windows, Japanese for a Japanese user)\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 nothing wrong (notes only); 1 errors found (--convert: a\n"
-    "character could not be held); 2 a usage error, or a file that cannot be read\n"
-    "or written.";
+    "character could not be held; --explain: the code gives no line); 2 a usage\n"
+    "error, a file that cannot be read or written, or (--explain) no page cache.";
 
 constexpr std::string_view kHelpJapanese =
     "使い方: orvel-check [--lang en|ja] [作業フォルダ | ファイル]\n"
     "        orvel-check --lookup 名前 [--publisher 出版者] [作業フォルダ]\n"
     "        orvel-check --convert [作業フォルダ | ファイル]\n"
+    "        orvel-check --explain コード [作業フォルダ]\n"
     "\n"
     "作業フォルダ（省略時は現在のフォルダ）の辞書 AuthDB.dat、PubDB.dat、LabelsDB.dat\n"
     "（またはファイルで指定した1つ）を、プラグインと同じ検索処理で調べます。\n"
@@ -72,16 +85,22 @@ constexpr std::string_view kHelpJapanese =
     "  --convert          UTF-8 や UTF-16 で保存された辞書の Shift-JIS の複製\n"
     "                     （ファイル名.sjis）を書きます。コードページ932にない文字を\n"
     "                     先に表示します。既存のファイルは上書きしません\n"
+    "  --explain コード   コードの行の空でない列を1行に1列ずつ、番号、名前、値、\n"
+    "                     値の出どころ（ページの規則と行、辞書の行、設定の既定値、\n"
+    "                     コード）で表示。このプログラムの隣の orvel.ini が指す\n"
+    "                     ページキャッシュだけを読み、店には問い合わせません\n"
     "  --lang en|ja       メッセージの言語（Windows では日本語の利用者には日本語）\n"
     "  --help             この説明\n"
     "\n"
     "終了コード: 0 問題なし（note のみ）、1 error あり（--convert: 保持できない文字\n"
-    "あり）、2 使い方の誤り、または読み書きできないファイル。"_sj;
+    "あり。--explain: コードの行がない）、2 使い方の誤り、読み書きできないファイル、\n"
+    "または（--explain）ページキャッシュがない。"_sj;
 
 struct Options {
   bool help = false;
   bool convert = false;
   std::optional<std::string> lookup;
+  std::optional<std::string> explain;
   std::optional<std::string> publisher;
   std::optional<Language> language;
   std::optional<std::string> path;
@@ -117,6 +136,7 @@ struct UsageProblem {
     kUnknownOption,
     kSecondPath,
     kLookUpWithConvert,
+    kExplainWithOthers,
     kPublisherWithoutLookUp,
   };
   Kind kind;
@@ -137,6 +157,8 @@ Text Describe(const UsageProblem& problem, const Say& say) {
     case UsageProblem::Kind::kLookUpWithConvert:
       return say("--lookup and --convert go alone",
                  "--lookup と --convert は同時に指定できません"_sj);
+    case UsageProblem::Kind::kExplainWithOthers:
+      return say("--explain goes alone", "--explain はほかのオプションと同時に指定できません"_sj);
     case UsageProblem::Kind::kPublisherWithoutLookUp:
       return say("--publisher goes with --lookup", "--publisher は --lookup と一緒に指定します"_sj);
   }
@@ -170,12 +192,15 @@ std::optional<UsageProblem> Parse(const std::vector<std::string>& arguments, Opt
       options->help = true;
     } else if (argument == "--convert") {
       options->convert = true;
-    } else if (argument == "--lookup" || argument == "--publisher" || argument == "--lang") {
+    } else if (argument == "--lookup" || argument == "--publisher" || argument == "--lang" ||
+               argument == "--explain") {
       std::optional<std::string> taken = take_value();
       if (!taken) {
         fail({.kind = UsageProblem::Kind::kNeedsValue, .option = argument});
       } else if (argument == "--lookup") {
         options->lookup = *taken;
+      } else if (argument == "--explain") {
+        options->explain = *taken;
       } else if (argument == "--publisher") {
         options->publisher = *taken;
       } else if (*taken == "en") {
@@ -194,6 +219,9 @@ std::optional<UsageProblem> Parse(const std::vector<std::string>& arguments, Opt
     }
   }
   if (options->lookup && options->convert) fail({.kind = UsageProblem::Kind::kLookUpWithConvert});
+  if (options->explain && (options->lookup || options->convert || options->publisher)) {
+    fail({.kind = UsageProblem::Kind::kExplainWithOthers});
+  }
   if (options->publisher && !options->lookup) {
     fail({.kind = UsageProblem::Kind::kPublisherWithoutLookUp});
   }
@@ -325,6 +353,54 @@ int LookUp(const Options& options, const Targets& targets, Language language, co
   return kClean;
 }
 
+// The explanation comes from the plug-in's own look-up over the pages kept
+// for the code; the store is never asked.
+int Explain(const Options& options, const Say& say) {
+  const std::string folder = options.path.value_or(".");
+  if (!IsFolder(folder)) {
+    return say.Usage(
+        say("--explain takes a work folder: ", "--explain に指定するのは作業フォルダです: "_sj) +
+        ShiftJisFromUtf8(folder));
+  }
+  Platform& platform = Platform::Default();
+  const PluginSettings settings = LoadPluginSettings(platform);
+  Text work_folder = PluginPath(folder);
+  if (!work_folder.ends_with(PathSeparator()) && !work_folder.ends_with('/')) {
+    work_folder += PathSeparator();
+  }
+  const std::unique_ptr<CodePageSource> pages = OpenCodePageSource(platform, settings, work_folder);
+  if (pages == nullptr) {
+    return say.Trouble(
+        say("no page cache to read: --explain takes a code's pages from the page cache that the "
+            "orvel.ini beside orvel-check names, and none is configured or there",
+            "読めるページキャッシュがありません。--explain は orvel-check の隣の orvel.ini が指す"
+            "ページキャッシュからコードのページを読みますが、設定されていないか見つかりません"_sj));
+  }
+  const Text code = ShiftJisFromUtf8(*options.explain);
+  CodeExplanation explanation;
+  try {
+    explanation = ExplainCodeFromPages(platform, settings, work_folder, code, *pages);
+  } catch (const std::exception& error) {
+    return say.Trouble(Text(error.what()));
+  }
+  switch (explanation.result) {
+    case CodeExplanation::Result::kExplained:
+      for (const Text& line : explanation.lines) PrintLine(stdout, line);
+      return kClean;
+    case CodeExplanation::Result::kNoPages:
+      PrintLine(stderr, "orvel-check: " + code +
+                            say(": no pages of this code are kept in the page cache",
+                                ": このコードのページはページキャッシュにありません"_sj));
+      return kFound;
+    case CodeExplanation::Result::kNoLine:
+      PrintLine(stderr, "orvel-check: " + code +
+                            say(": the kept pages give no line",
+                                ": 保存されたページからは行ができません"_sj));
+      return kFound;
+  }
+  return kTrouble;
+}
+
 int Convert(const Targets& targets, Language language, const Say& say) {
   SystemCodePage932 code_page_932;
   return ForEachDictionary(targets, say, [&](const Target& target, const std::string& contents) {
@@ -363,6 +439,7 @@ int Main(const std::vector<std::string>& arguments) {
     PrintLine(stdout, language == Language::kJapanese ? Text(kHelpJapanese) : Text(kHelpEnglish));
     return kClean;
   }
+  if (options.explain) return Explain(options, say);
   Text problem;
   const std::optional<Targets> targets = FindTargets(options, say, &problem);
   if (!targets) return say.Usage(problem);

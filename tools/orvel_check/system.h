@@ -55,6 +55,10 @@ Language DefaultLanguage();
 
 char PathSeparator();
 
+// A UTF-8 path as the plug-in's platform takes it: unchanged on POSIX; on
+// Windows in the ANSI code page, Shift-JIS.
+std::string PluginPath(const std::string& utf8);
+
 }  // namespace orvel::check
 
 #endif  // ORVEL_TOOLS_ORVEL_CHECK_SYSTEM_H_

@@ -126,4 +126,6 @@ Language DefaultLanguage() { return Language::kEnglish; }
 
 char PathSeparator() { return '/'; }
 
+std::string PluginPath(const std::string& utf8) { return utf8; }
+
 }  // namespace orvel::check

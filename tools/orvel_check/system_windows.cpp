@@ -143,4 +143,6 @@ Language DefaultLanguage() {
 
 char PathSeparator() { return '\\'; }
 
+std::string PluginPath(const std::string& utf8) { return Narrow(Wide(utf8, CP_UTF8), CP_ACP); }
+
 }  // namespace orvel::check
