@@ -1,5 +1,6 @@
 #include "plugin/outcome_log.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "common/outcome_log_format.h"
@@ -7,6 +8,7 @@
 #include "main/result_page.h"
 #include "platform/platform.h"
 #include "platform/shift_jis_utf8.h"
+#include "plugin/plugin_settings.h"
 
 namespace orvel {
 
@@ -58,6 +60,25 @@ struct DownloadCells {
 using Search = DownloadCells<&CodeOutcome::search>;
 using Item = DownloadCells<&CodeOutcome::item>;
 
+std::string PagesFromCell(std::size_t, const CodeOutcome& code) {
+  switch (code.pages_from) {
+    case PagesFrom::kUnsaid:
+      return "";
+    case PagesFrom::kStore:
+      return "store";
+    case PagesFrom::kCache:
+      return "cache";
+  }
+  return "?";
+}
+
+// Days with one decimal, cut: an entry shown as 30.0 days old is 30 days old.
+std::string CacheAgeCell(std::size_t, const CodeOutcome& code) {
+  if (!code.cache_age) return "";
+  const long long tenths = std::max<long long>(code.cache_age->count(), 0) / 8640;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 // The log's columns in order: each one's name, and how a code gives its
 // cell. Adding a column is adding a row; readers find cells by name.
 struct LogColumn {
@@ -80,12 +101,9 @@ constexpr LogColumn kColumns[] = {
     {log::kItemBytes, Item::Bytes},
     {log::kItemMilliseconds, Item::Milliseconds},
     {log::kItemFailure, Item::Failure},
+    {log::kPagesFrom, PagesFromCell},
+    {log::kCacheAgeDays, CacheAgeCell},
 };
-
-bool IsAbsolutePath(std::string_view path) {
-  if (path.starts_with('/') || path.starts_with('\\')) return true;
-  return path.size() >= 2 && path[1] == ':';  // a Windows drive letter
-}
 
 // The last column line of a log's text; empty when it has none.
 std::string_view LatestColumnLine(std::string_view text) {
@@ -153,7 +171,7 @@ std::string LocalDateAndTime(std::chrono::system_clock::time_point time) {
 OutcomeLog::OutcomeLog(Platform& platform, const std::string& configured, const Text& work_folder)
     : platform_(platform) {
   if (configured.empty()) return;
-  path_ = IsAbsolutePath(configured) ? configured : work_folder + configured;
+  path_ = PathFromWorkFolder(configured, work_folder);
 }
 
 // Nothing of the log may end the run: every failure, a full disk or a

@@ -28,6 +28,12 @@ constexpr SettingSource kRetries{"ORVEL_RETRIES", "Store", "Retries"};
 constexpr SettingSource kMinInterval{"ORVEL_MIN_INTERVAL_MS", "Store", "MinInterval"};
 constexpr SettingSource kMaxPage{"ORVEL_MAX_PAGE_MB", "Store", "MaxPageMB"};
 constexpr SettingSource kLogFile{"ORVEL_LOG", "Log", "File"};
+constexpr SettingSource kCacheFolder{"ORVEL_CACHE_DIR", "Cache", "Folder"};
+constexpr SettingSource kCacheMaxAge{"ORVEL_CACHE_MAX_AGE_DAYS", "Cache", "MaxAgeDays"};
+constexpr SettingSource kCacheMaxSize{"ORVEL_CACHE_MAX_MB", "Cache", "MaxMB"};
+constexpr SettingSource kOffline{"ORVEL_OFFLINE", "Cache", "Offline"};
+// Not in orvel.ini: a refresh is asked for one run (korvane.exe --refresh).
+constexpr const char* kRefreshVariable = "ORVEL_CACHE_REFRESH";
 constexpr SettingSource kShowWindow{"ORVEL_SHOW_WINDOW", "Window", "Show"};
 
 class SettingReader {
@@ -76,6 +82,8 @@ bool IsHeaderValue(const std::string& text) {
 }
 
 constexpr long long kMegabyte = 1024 * 1024;
+constexpr long long kMostCacheAgeDays = 36500;
+constexpr long long kMostCacheMegabytes = 1024 * 1024;
 
 }  // namespace
 
@@ -99,8 +107,22 @@ PluginSettings LoadPluginSettings(Platform& platform) {
   settings.policy.min_interval = std::chrono::milliseconds(read.Number(
       kMinInterval, 0, 0, std::chrono::milliseconds(DownloadSettings::kLongestTimeout).count()));
   settings.log_file = read.Text(kLogFile, "");
+  PageCacheSettings& cache = settings.cache;
+  cache.folder = read.Text(kCacheFolder, "");
+  cache.max_age_days =
+      static_cast<int>(read.Number(kCacheMaxAge, cache.max_age_days, 0, kMostCacheAgeDays));
+  cache.max_megabytes = static_cast<std::uint64_t>(read.Number(
+      kCacheMaxSize, static_cast<long long>(cache.max_megabytes), 1, kMostCacheMegabytes));
+  cache.offline = read.Text(kOffline, "0") == "1";
+  cache.refresh = platform.EnvironmentValue(kRefreshVariable) == "1";
   settings.show_window = read.Text(kShowWindow, "0") == "1";
   return settings;
+}
+
+std::string PathFromWorkFolder(const std::string& configured, const std::string& work_folder) {
+  const bool absolute = configured.starts_with('/') || configured.starts_with('\\') ||
+                        (configured.size() >= 2 && configured[1] == ':');
+  return absolute ? configured : work_folder + configured;
 }
 
 std::string DefaultUserAgent() { return "Orvel/" + std::string(kPluginVersion); }

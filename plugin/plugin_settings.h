@@ -1,5 +1,5 @@
 // The plug-in's own settings: where the store is, how downloads reach it,
-// the outcome log and the progress window. Each is read from the
+// the outcome log, the page cache and the progress window. Each is read from the
 // environment, then from "orvel.ini" next to the plug-in, then the built-in
 // default, all through the platform, once at the start of a call.
 #ifndef ORVEL_PLUGIN_PLUGIN_SETTINGS_H_
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/download.h"
+#include "plugin/page_cache.h"
 #include "plugin/polite_downloader.h"
 
 namespace orvel {
@@ -22,6 +23,7 @@ struct PluginSettings {
   // The outcome log's path as configured; empty when the log is off. A
   // relative path is the work folder's to resolve.
   std::string log_file;
+  PageCacheSettings cache;
   // Whether the run shows its progress window.
   bool show_window = false;
 };
@@ -34,8 +36,12 @@ inline constexpr long kMostPageMegabytes = 2048;
 // "ConnectTimeout", ORVEL_TIMEOUT_S or "Timeout", ORVEL_USER_AGENT or
 // "UserAgent", ORVEL_RETRIES or "Retries", ORVEL_MIN_INTERVAL_MS or
 // "MinInterval", ORVEL_MAX_PAGE_MB or "MaxPageMB". ORVEL_LOG or "File" of
-// section "Log". ORVEL_SHOW_WINDOW or "Show" of section "Window": "1" shows
-// the window, anything else keeps it hidden.
+// section "Log". Section "Cache": ORVEL_CACHE_DIR or "Folder",
+// ORVEL_CACHE_MAX_AGE_DAYS or "MaxAgeDays" (0 to 36500), ORVEL_CACHE_MAX_MB
+// or "MaxMB" (1 to 1048576), ORVEL_OFFLINE or "Offline" ("1" is offline);
+// ORVEL_CACHE_REFRESH=1 (the environment only: one run's wish) refreshes.
+// ORVEL_SHOW_WINDOW or "Show" of section "Window": "1" shows the window,
+// anything else keeps it hidden.
 //
 // A time-out that is not a whole number of seconds above 0 keeps its
 // default; one above DownloadSettings::kLongestTimeout is taken as that.
@@ -43,6 +49,11 @@ inline constexpr long kMostPageMegabytes = 2048;
 // 1 to 2048); anything else that is not a whole number in range keeps the
 // default, as does a user agent with other than printable ASCII in it.
 PluginSettings LoadPluginSettings(Platform& platform);
+
+// A configured path: as it stands when it is absolute (a separator or a
+// drive letter first), else taken from the work folder, which ends with its
+// separator.
+std::string PathFromWorkFolder(const std::string& configured, const std::string& work_folder);
 
 // "Orvel/" and the plug-in's version.
 std::string DefaultUserAgent();
