@@ -34,6 +34,10 @@ inline constexpr std::string_view kItemStatus = "Item status";
 inline constexpr std::string_view kItemBytes = "Item bytes";
 inline constexpr std::string_view kItemMilliseconds = "Item ms";
 inline constexpr std::string_view kItemFailure = "Item failure";
+// With a page cache: "store" or "cache", and the cache entry's age in days
+// (one decimal, cut, not rounded). Empty without a cache.
+inline constexpr std::string_view kPagesFrom = "Pages from";
+inline constexpr std::string_view kCacheAgeDays = "Cache age days";
 
 // Lines about the run, each followed by its text.
 inline constexpr std::string_view kRunMark = "# run ";

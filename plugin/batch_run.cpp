@@ -18,6 +18,7 @@
 #include "plugin/identity.h"
 #include "plugin/outcome_log.h"
 #include "plugin/pacing_gate.h"
+#include "plugin/page_cache.h"
 #include "plugin/polite_downloader.h"
 
 namespace orvel {
@@ -51,7 +52,9 @@ class BatchRun {
                platform.ExecutableFolder() + platform.PathSeparator() + "Setting.ini",
                CoverMarker(settings.image_host)},
         log_(platform, settings.log_file, WorkFolderText()),
-        gate_(platform, settings.policy.min_interval) {}
+        gate_(platform, settings.policy.min_interval),
+        cache_(PageCache::ForRun(platform, settings.cache, WorkFolderText(), settings.store_host,
+                                 settings.download.max_body_bytes)) {}
 
   // Looks every code up, then ends the run: the lines collected so far are
   // saved (also after a stop or an error, but not when the host could not be
@@ -73,6 +76,13 @@ class BatchRun {
   }
 
  private:
+  // A code's pages as they were downloaded whole, for the page cache: held
+  // in memory until the item page parsed. Empty without a cache.
+  struct DownloadedPages {
+    std::optional<KeptPage> search;
+    std::optional<KeptPage> item;
+  };
+
   // False when the host could not be bound; nothing was looked up then.
   bool LookUpEveryCode(std::string_view code_list) {
     for (Text& entry : SplitLines(code_list)) {
@@ -114,13 +124,15 @@ class BatchRun {
     running_ = index;
     CodeOutcome& outcome = outcomes_[index];
     std::optional<Outcome> ended_early;  // set by the step that ended the code
-    std::optional<Text> line =
-        LookUpRecord(platform_, paths_, outcome.entry,
-                     [&](const Text& code) { return FetchItemPage(code, outcome, &ended_early); });
+    DownloadedPages pages;
+    std::optional<Text> line = LookUpRecord(
+        platform_, paths_, outcome.entry,
+        [&](const Text& code) { return FetchItemPage(code, outcome, &ended_early, &pages); });
     if (line) {
       collected_.push_back(std::move(*line));
       outcome.outcome = Outcome::kLineWritten;
       ++tally_.item_pages_parsed;
+      KeepPages(outcome, pages);
     } else {
       outcome.outcome = ended_early.value_or(Outcome::kNotItemPage);
     }
@@ -135,13 +147,23 @@ class BatchRun {
   // `ended_early` then says why, as it does when the item page's download
   // failed (the parser finds no page then).
   std::optional<Text> FetchItemPage(const Text& code, CodeOutcome& outcome,
-                                    std::optional<Outcome>* ended_early) {
+                                    std::optional<Outcome>* ended_early,
+                                    DownloadedPages* pages) {
     outcome.code_sent = ISBNChkFunc(code);
     if (outcome.code_sent.empty()) {
       *ended_early = outcome.entry.empty() ? Outcome::kEmptyEntry : Outcome::kCheckGaveNothing;
       return std::nullopt;
     }
-    outcome.search = DownloadToScratch(SearchUrl(settings_.store_host, outcome.code_sent));
+    const std::optional<PageCacheEntry> kept = FindKeptPages(outcome);
+    if (!kept && cache_ && cache_->offline()) {
+      *ended_early = Outcome::kNotInPageCache;
+      return std::nullopt;
+    }
+    // What is downloaded with a cache is copied for the entry.
+    DownloadedPages* copies = cache_ && !kept ? pages : nullptr;
+    outcome.search = kept ? KeptPageToScratch(kept->search)
+                          : DownloadToScratch(SearchUrl(settings_.store_host, outcome.code_sent),
+                                              copies ? &copies->search : nullptr);
     if (!outcome.search->result.ok()) {
       *ended_early = FailedDownload(outcome.search->result, Outcome::kSearchDownloadFailed);
       return std::nullopt;
@@ -153,7 +175,8 @@ class BatchRun {
                                            : Outcome::kLinkNotFollowed;
       return std::nullopt;
     }
-    outcome.item = DownloadToScratch(result.link);
+    outcome.item = kept ? KeptPageToScratch(kept->item)
+                        : DownloadToScratch(result.link, copies ? &copies->item : nullptr);
     if (!outcome.item->result.ok()) {
       *ended_early = FailedDownload(outcome.item->result, Outcome::kItemDownloadFailed);
     } else {
@@ -171,17 +194,60 @@ class BatchRun {
   // The scratch file goes first, so that a failed download never leaves an
   // earlier page to be read as this one. A download abandoned for a stop
   // request shows no message: the person asked for it. A download tried
-  // again shows one message at most, for its last try.
-  DownloadRecord DownloadToScratch(const std::string& url) {
+  // again shows one message at most, for its last try. `copy`, when given,
+  // receives the page when it came whole.
+  DownloadRecord DownloadToScratch(const std::string& url,
+                                   std::optional<KeptPage>* copy = nullptr) {
     platform_.RemoveFile(paths_.scratch_path);
     const std::unique_ptr<PageSink> scratch = platform_.OpenPageFile(paths_.scratch_path);
     const std::chrono::milliseconds started = platform_.SteadyNow();
-    DownloadRecord record{url, downloader_->Download(url, *scratch)};
+    std::string body;
+    CopyingPageSink copying(*scratch, body);
+    PageSink& sink = copy != nullptr ? copying : *scratch;
+    DownloadRecord record{url, downloader_->Download(url, sink)};
     record.duration = platform_.SteadyNow() - started;
+    if (copy != nullptr && record.result.ok() && copying.copied()) {
+      *copy = KeptPage{url, record.result.status, std::move(body)};
+    }
     if (!record.result.ok() && record.result.failure != DownloadFailure::kStopped) {
       platform_.ShowMessage("ダウンロード失敗"_sj);
     }
     return record;
+  }
+
+  // --- The page cache. Without one, every code is downloaded as before.
+
+  // The kept pages that serve the code instead of the store, if any; the
+  // outcome says where its pages come from.
+  std::optional<PageCacheEntry> FindKeptPages(CodeOutcome& outcome) {
+    if (!cache_) return std::nullopt;
+    std::optional<PageCacheEntry> kept = cache_->Find(outcome.code_sent);
+    if (kept) {
+      outcome.pages_from = PagesFrom::kCache;
+      outcome.cache_age = cache_->AgeOf(*kept);
+    } else if (!cache_->offline()) {
+      outcome.pages_from = PagesFrom::kStore;
+    }
+    return kept;
+  }
+
+  // A kept page into the scratch file, as its download would have left it.
+  DownloadRecord KeptPageToScratch(const KeptPage& page) {
+    platform_.RemoveFile(paths_.scratch_path);
+    const std::unique_ptr<PageSink> scratch = platform_.OpenPageFile(paths_.scratch_path);
+    const std::chrono::milliseconds started = platform_.SteadyNow();
+    DownloadRecord record{page.url, WriteKeptPage(page, *scratch)};
+    record.duration = platform_.SteadyNow() - started;
+    if (!record.result.ok()) platform_.ShowMessage("ダウンロード失敗"_sj);
+    return record;
+  }
+
+  // The pages of a code whose item page parsed, when both were downloaded
+  // whole.
+  void KeepPages(const CodeOutcome& outcome, const DownloadedPages& pages) {
+    if (cache_ && pages.search && pages.item) {
+      cache_->Keep(outcome.code_sent, *pages.search, *pages.item);
+    }
   }
 
   // The first result in the scratch file; none when there is no file.
@@ -200,6 +266,7 @@ class BatchRun {
   // The one way out of a run.
   void End(bool save, const std::optional<std::string>& error) noexcept {
     const std::string save_note = save ? SaveCollectedLines() : std::string();
+    if (cache_) cache_->Trim();
     Release();
     std::optional<std::string> shown;
     if (error) {
@@ -266,6 +333,7 @@ class BatchRun {
   const RecordPaths paths_;
   OutcomeLog log_;
   PacingGate gate_;
+  std::unique_ptr<PageCache> cache_;  // none unless configured
   CancelToken cancel_;
   std::unique_ptr<PoliteDownloader> downloader_;
   TextList collected_;

@@ -19,6 +19,7 @@ enum class Outcome {
   kLineWritten,
   kEmptyEntry,             // the code list's line was empty
   kCheckGaveNothing,       // the host's check answered an empty text
+  kNotInPageCache,         // offline, and the page cache has no entry for the code
   kSearchDownloadFailed,
   kNoResultLine,           // the search page has no line with the result marker
   kResultLineWithoutLink,  // the result line has no "<a href=\""
@@ -44,12 +45,17 @@ struct DownloadRecord {
   std::chrono::milliseconds duration{0};
 };
 
+// Where a code's pages came from: said only in a run with a page cache.
+enum class PagesFrom { kUnsaid, kStore, kCache };
+
 struct CodeOutcome {
   Text entry;      // the entry as listed
   Text code_sent;  // the host's form of it, as sent to the store
   Outcome outcome = Outcome::kNotReachedStop;
   std::optional<DownloadRecord> search;
   std::optional<DownloadRecord> item;
+  PagesFrom pages_from = PagesFrom::kUnsaid;
+  std::optional<std::chrono::seconds> cache_age;  // when they came from the cache
 };
 
 }  // namespace orvel
