@@ -390,11 +390,14 @@ def main():
         b"books.example", b"9784999000012", 1700000000,
         (store.encode() + b"/search?sitem=9784999000012", 200, book_search),
         (store.encode() + b"/item/contributors-comic?l-id=search-c-item-text-01", 200, book_item))
+    # The first byte: 1 has the target make the CRC right, 0 leaves it.
     write_corpus("page_cache_entry_fuzzer", [
-        ("small", page_cache_entry(b"h", b"9", 1700000000, (b"u", 200, b""), (b"v", 200, b"ab"))),
-        ("sample-book", book),
-        ("sample-book-cut-short", book[:-1]),
-        ("another-version", b"ORVELPC\x02" + book[8:]),
+        ("small", b"\x01" + page_cache_entry(b"h", b"9", 1700000000, (b"u", 200, b""),
+                                              (b"v", 200, b"ab"))),
+        ("sample-book", b"\x01" + book),
+        ("sample-book-as-it-is", b"\x00" + book),
+        ("sample-book-cut-short", b"\x00" + book[:-1]),
+        ("another-version", b"\x01ORVELPC\x02" + book[8:]),
     ])
     write_dictionary("page_cache_entry_fuzzer", ["ORVELPC\x01", "\x78\x9c", "\xc8\x00\x00\x00"],
                      lambda text: text.encode("latin-1"))
