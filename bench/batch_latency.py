@@ -5,6 +5,7 @@ bytes D ms in each direction (a round trip of 2D). The store's result links
 point through the proxy as well, so every request pays the round trip.
 
     python3 bench/batch_latency.py [--korvane PATH] [--codes 50] [--delay-ms 10] [--runs 5]
+                                   [--cache]
 
 The floor is two requests a code, one round trip each: 2 x codes x 2D. The
 script prints, for each way of running, the median wall time of the runs
@@ -18,6 +19,15 @@ that went through the proxy:
 - new connection per request: the store closes the connection after every
   answer (Connection: close), so every request pays TCP's and TLS's
   handshakes as well.
+
+With --cache, the page cache as well, each against the kept-alive run:
+
+- keeping every page: --refresh, every code downloaded and its entry written;
+- warm cache: every code's pages from entries younger than MaxAgeDays, no
+  request;
+- offline: --offline with those entries;
+- no network work at all: --offline with an empty cache, so that every code
+  ends before its pages ("not in the page cache"): the run's own cost.
 
 First it times the relay alone: as many round trips of a small message to an
 echo server through it as the run makes requests. On a busy machine the
@@ -174,17 +184,22 @@ def measure_relay(round_trips, runs, floor, delay):
     return median
 
 
-def measure(name, store, proxy, codes, work, runs, floor, relay, **options):
+def measure(name, store, proxy, codes, work, runs, floor, relay, options=None, env=None, args=(),
+            lines=None):
+    """The median of `runs` runs; `options` go to the store, `env` and `args`
+    to korvane.exe; `lines`: the lines each run must write (every code's)."""
     times, connections, wire, store_seconds = [], set(), None, []
+    expected_lines = len(codes) if lines is None else lines
     for number in range(runs + 1):  # the first warms up and is not counted
         store.reset()
-        store.set_options(**options)
+        store.set_options(**(options or {}))
         proxy.reset_counters()
         run = harness.run_korvane(
-            codes, work, store=store,
-            extra_env={"ORVEL_STORE_HOST": proxy.host, "ORVEL_TIMEOUT_S": "60"}, timeout=600)
+            codes, work, store=store, args=args,
+            extra_env=dict({"ORVEL_STORE_HOST": proxy.host, "ORVEL_TIMEOUT_S": "60"},
+                           **(env or {})), timeout=600)
         lines = (run.output or b"").count(b"\r\n")
-        if run.returncode != 0 or run.messages or lines != len(codes):
+        if run.returncode != 0 or run.messages or lines != expected_lines:
             raise SystemExit("%s: the run failed: status %d, %d lines, messages %r\n%s"
                              % (name, run.returncode, lines, run.messages, run.stderr))
         stats = store.stats()
@@ -204,6 +219,22 @@ def measure(name, store, proxy, codes, work, runs, floor, relay, **options):
     return median
 
 
+def measure_cache(store, proxy, codes, work, runs, floor, relay, online):
+    """The page cache's runs, each as a share of the kept-alive run."""
+    cache = {"ORVEL_CACHE_DIR": os.path.join(work, "cache")}
+    empty = {"ORVEL_CACHE_DIR": os.path.join(work, "empty-cache")}
+    kinds = [
+        ("keeping every page (--refresh)", dict(env=cache, args=["--refresh"])),
+        ("warm cache", dict(env=cache)),
+        ("offline", dict(env=cache, args=["--offline"])),
+        ("no network work at all (offline, empty cache)",
+         dict(env=empty, args=["--offline"], lines=0)),
+    ]
+    for name, run in kinds:
+        median = measure(name, store, proxy, codes, work, runs, floor, relay, **run)
+        print("  %s: %.1f %% of the kept-alive run" % (name, 100 * median / online), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--korvane", help="korvane.exe (default: the release build's, else the"
@@ -212,6 +243,9 @@ def main():
     parser.add_argument("--delay-ms", type=float, default=10.0,
                         help="held in each direction (default 10: a 20 ms round trip)")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--cache", action="store_true",
+                        help="also time the page cache: keeping pages, warm, offline, and a run"
+                             " with no network work at all")
     options = parser.parse_args()
 
     korvane = options.korvane
@@ -241,10 +275,12 @@ def main():
             kept = measure("kept alive, gzip", store, proxy, codes, work, options.runs, floor,
                            relay)
             measure("kept alive, plain", store, proxy, codes, work, options.runs, floor, relay,
-                    compress=False)
+                    options=dict(compress=False))
             fresh = measure("new connection per request", store, proxy, codes, work,
-                            options.runs, floor, relay, keep_alive=False)
+                            options.runs, floor, relay, options=dict(keep_alive=False))
             print("a new connection per request takes %.2f x as long" % (fresh / kept))
+            if options.cache:
+                measure_cache(store, proxy, codes, work, options.runs, floor, relay, kept)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
