@@ -147,8 +147,7 @@ class BatchRun {
   // `ended_early` then says why, as it does when the item page's download
   // failed (the parser finds no page then).
   std::optional<Text> FetchItemPage(const Text& code, CodeOutcome& outcome,
-                                    std::optional<Outcome>* ended_early,
-                                    DownloadedPages* pages) {
+                                    std::optional<Outcome>* ended_early, DownloadedPages* pages) {
     outcome.code_sent = ISBNChkFunc(code);
     if (outcome.code_sent.empty()) {
       *ended_early = outcome.entry.empty() ? Outcome::kEmptyEntry : Outcome::kCheckGaveNothing;
