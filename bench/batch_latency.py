@@ -5,7 +5,7 @@ bytes D ms in each direction (a round trip of 2D). The store's result links
 point through the proxy as well, so every request pays the round trip.
 
     python3 bench/batch_latency.py [--korvane PATH] [--codes 50] [--delay-ms 10] [--runs 5]
-                                   [--parallel N [N ...]]
+                                   [--parallel N [N ...]] [--cache]
 
 The floor is two requests a code, one round trip each: 2 x codes x 2D. The
 script prints, for each way of running, the median wall time of the runs
@@ -24,6 +24,14 @@ With --parallel, the kept-alive gzip run is made with each number of codes
 in flight (Parallel=N) instead, and each is also given against its own
 floor, ceil(codes / N) x 2 round trips, with the most connections the relay
 had open at once.
+With --cache, the page cache as well, each against the kept-alive run:
+
+- keeping every page: --refresh, every code downloaded and its entry written;
+- warm cache: every code's pages from entries younger than MaxAgeDays, no
+  request;
+- offline: --offline with those entries;
+- no network work at all: --offline with an empty cache, so that every code
+  ends before its pages ("not in the page cache"): the run's own cost.
 
 First it times the relay alone: as many round trips of a small message to an
 echo server through it as the run makes requests. On a busy machine the
@@ -193,20 +201,24 @@ def measure_relay(round_trips, runs, floor, delay):
     return median
 
 
-def measure(name, store, proxy, codes, work, runs, floor, relay, parallel=1, own_floor=None,
-            **options):
+def measure(name, store, proxy, codes, work, runs, floor, relay, options=None, env=None, args=(),
+            lines=None, own_floor=None):
+    """The median of `runs` runs; `options` go to the store, `env` and `args`
+    to korvane.exe; `lines`: the lines each run must write (every code's);
+    `own_floor`: the floor of the run's codes in flight, given beside."""
     times, connections, wire, store_seconds, peaks = [], set(), None, [], []
+    expected_lines = len(codes) if lines is None else lines
     for number in range(runs + 1):  # the first warms up and is not counted
         store.reset()
-        store.set_options(**options)
+        store.set_options(**(options or {}))
         proxy.wait_until_closed()
         proxy.reset_counters()
         run = harness.run_korvane(
-            codes, work, store=store,
-            extra_env={"ORVEL_STORE_HOST": proxy.host, "ORVEL_TIMEOUT_S": "60",
-                       "ORVEL_PARALLEL": str(parallel)}, timeout=600)
+            codes, work, store=store, args=args,
+            extra_env=dict({"ORVEL_STORE_HOST": proxy.host, "ORVEL_TIMEOUT_S": "60"},
+                           **(env or {})), timeout=600)
         lines = (run.output or b"").count(b"\r\n")
-        if run.returncode != 0 or run.messages or lines != len(codes):
+        if run.returncode != 0 or run.messages or lines != expected_lines:
             raise SystemExit("%s: the run failed: status %d, %d lines, messages %r\n%s"
                              % (name, run.returncode, lines, run.messages, run.stderr))
         stats = store.stats()
@@ -225,9 +237,25 @@ def measure(name, store, proxy, codes, work, runs, floor, relay, parallel=1, own
              statistics.median(store_seconds), "/".join(str(c) for c in sorted(connections)),
              wire["requests"], wire["from store"], wire["to store"]), flush=True)
     if own_floor is not None:
-        print("  %d in flight: %.2f x its own floor (%.3f s); at most %d connection(s) open at"
-              " once" % (parallel, median / own_floor, own_floor, max(peaks)), flush=True)
+        print("  %.2f x its own floor (%.3f s); at most %d connection(s) open at once"
+              % (median / own_floor, own_floor, max(peaks)), flush=True)
     return median
+
+
+def measure_cache(store, proxy, codes, work, runs, floor, relay, online):
+    """The page cache's runs, each as a share of the kept-alive run."""
+    cache = {"ORVEL_CACHE_DIR": os.path.join(work, "cache")}
+    empty = {"ORVEL_CACHE_DIR": os.path.join(work, "empty-cache")}
+    kinds = [
+        ("keeping every page (--refresh)", dict(env=cache, args=["--refresh"])),
+        ("warm cache", dict(env=cache)),
+        ("offline", dict(env=cache, args=["--offline"])),
+        ("no network work at all (offline, empty cache)",
+         dict(env=empty, args=["--offline"], lines=0)),
+    ]
+    for name, run in kinds:
+        median = measure(name, store, proxy, codes, work, runs, floor, relay, **run)
+        print("  %s: %.1f %% of the kept-alive run" % (name, 100 * median / online), flush=True)
 
 
 def main():
@@ -241,6 +269,9 @@ def main():
     parser.add_argument("--parallel", type=int, nargs="+",
                         help="the codes in flight of each run (1 to 4); only the kept-alive"
                              " gzip run then")
+    parser.add_argument("--cache", action="store_true",
+                        help="also time the page cache: keeping pages, warm, offline, and a run"
+                             " with no network work at all")
     options = parser.parse_args()
 
     korvane = options.korvane
@@ -271,16 +302,18 @@ def main():
                 for parallel in options.parallel:
                     own_floor = 2 * -(-len(codes) // parallel) * round_trip
                     measure("kept alive, gzip, Parallel=%d" % parallel, store, proxy, codes,
-                            work, options.runs, floor, relay, parallel=parallel,
-                            own_floor=own_floor)
+                            work, options.runs, floor, relay,
+                            env={"ORVEL_PARALLEL": str(parallel)}, own_floor=own_floor)
                 return
             kept = measure("kept alive, gzip", store, proxy, codes, work, options.runs, floor,
                            relay)
             measure("kept alive, plain", store, proxy, codes, work, options.runs, floor, relay,
-                    compress=False)
+                    options=dict(compress=False))
             fresh = measure("new connection per request", store, proxy, codes, work,
-                            options.runs, floor, relay, keep_alive=False)
+                            options.runs, floor, relay, options=dict(keep_alive=False))
             print("a new connection per request takes %.2f x as long" % (fresh / kept))
+            if options.cache:
+                measure_cache(store, proxy, codes, work, options.runs, floor, relay, kept)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

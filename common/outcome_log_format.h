@@ -37,6 +37,10 @@ inline constexpr std::string_view kItemFailure = "Item failure";
 // The keys that the code's dictionary look-ups did not find, each as
 // "AuthDB.dat |key|" and separated by "; "; empty unless "Unmatched" is set.
 inline constexpr std::string_view kUnmatchedKeys = "Unmatched keys";
+// With a page cache: "store" or "cache", and the cache entry's age in days
+// (one decimal, cut, not rounded). Empty without a cache.
+inline constexpr std::string_view kPagesFrom = "Pages from";
+inline constexpr std::string_view kCacheAgeDays = "Cache age days";
 
 // Lines about the run, each followed by its text.
 inline constexpr std::string_view kRunMark = "# run ";

@@ -11,10 +11,12 @@ with the section break of fuzz/fuzz_support.h.
     python3 fuzz/make_seeds.py          # rewrite corpus and dictionaries
 """
 
+import binascii
 import gzip
 import os
 import re
 import shutil
+import struct
 import sys
 import zlib
 
@@ -199,6 +201,19 @@ def write_dictionary(target, markers, encode=sj):
         file.write("\n".join(lines) + "\n")
 
 
+def page_cache_entry(host, code, kept_at, search, item):
+    """An entry of the page cache (plugin/page_cache_entry.h); `search` and
+    `item` are (URL, status, page) triples."""
+    def text(value):
+        return struct.pack("<I", len(value)) + value
+
+    data = b"ORVELPC\x01" + struct.pack("<q", kept_at) + text(host) + text(code)
+    for url, status, page in (search, item):
+        compressed = zlib.compress(page)
+        data += text(url) + struct.pack("<III", status, len(page), len(compressed)) + compressed
+    return data + struct.pack("<I", binascii.crc32(data))
+
+
 def write_corpus(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)
@@ -367,6 +382,25 @@ def main():
         ("sub-separator", sections(sj("A、B 編／C"), b"", sj("／"), sj("／"), sj("、"))),
     ])
     write_dictionary("credits_fuzzer", CREDIT_MARKERS)
+
+    store = "https://books.example"
+    book_search = sample_page("search", "9784999000012.html")
+    book_item = sample_page("item", "contributors-comic.html")
+    book = page_cache_entry(
+        b"books.example", b"9784999000012", 1700000000,
+        (store.encode() + b"/search?sitem=9784999000012", 200, book_search),
+        (store.encode() + b"/item/contributors-comic?l-id=search-c-item-text-01", 200, book_item))
+    # The first byte: 1 has the target make the CRC right, 0 leaves it.
+    write_corpus("page_cache_entry_fuzzer", [
+        ("small", b"\x01" + page_cache_entry(b"h", b"9", 1700000000, (b"u", 200, b""),
+                                              (b"v", 200, b"ab"))),
+        ("sample-book", b"\x01" + book),
+        ("sample-book-as-it-is", b"\x00" + book),
+        ("sample-book-cut-short", b"\x00" + book[:-1]),
+        ("another-version", b"\x01ORVELPC\x02" + book[8:]),
+    ])
+    write_dictionary("page_cache_entry_fuzzer", ["ORVELPC\x01", "\x78\x9c", "\xc8\x00\x00\x00"],
+                     lambda text: text.encode("latin-1"))
 
 
 if __name__ == "__main__":

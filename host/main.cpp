@@ -21,9 +21,9 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: korvane.exe [--plugin FILE] [--work DIR] [--out FILE] [--show] [--log FILE]\n"
-    "                   [--quiet] CODES_FILE\n"
+    "                   [--offline | --refresh] [--quiet] CODES_FILE\n"
     "       korvane.exe [--plugin FILE] [--work DIR] [--out FILE] [--log FILE] [--quiet]\n"
-    "                   --explain CODE\n"
+    "                   [--offline] --explain CODE\n"
     "\n"
     "Runs one batch look-up of the plug-in, as the catalogue application does.\n"
     "CODES_FILE holds one code per line (ISBN-10, ISBN-13, JAN, or an 18- or\n"
@@ -36,6 +36,11 @@ constexpr const char* kUsage =
     "  --show         print the output file, decoded to UTF-8\n"
     "  --log FILE     append the plug-in's outcome log of this run to FILE: one\n"
     "                 tab-separated line per code saying why it gave a line or none\n"
+    "  --offline      no request to the store: the plug-in's page cache serves\n"
+    "                 each code, whatever its age; a code it lacks gives no line\n"
+    "                 (ORVEL_OFFLINE=1 for the plug-in)\n"
+    "  --refresh      download every code again and rewrite its page cache entry\n"
+    "                 (ORVEL_CACHE_REFRESH=1 for the plug-in)\n"
     "  --quiet        no progress line and no summary\n"
     "  --explain CODE look CODE up and print every non-empty column of its line,\n"
     "                 one a line: number, name, value and where the value came\n"
@@ -70,6 +75,8 @@ struct Options {
   std::optional<std::string> explain;  // --explain: the code
   bool show = false;
   bool quiet = false;
+  bool offline = false;
+  bool refresh = false;
   int stop_at = 0;
 };
 
@@ -210,6 +217,10 @@ int main(int argc, char** argv) {
       options.show = true;
     } else if (argument == "--quiet") {
       options.quiet = true;
+    } else if (argument == "--offline") {
+      options.offline = true;
+    } else if (argument == "--refresh") {
+      options.refresh = true;
     } else if (argument == "--plugin" || argument == "--work" || argument == "--out" ||
                argument == "--log" || argument == "--stop-at" || argument == "--explain") {
       const char* text = value(argument.c_str());
@@ -239,6 +250,9 @@ int main(int argc, char** argv) {
     return UsageError("--explain takes one code, not a CODES_FILE");
   }
   if (options.codes_file.empty() && !options.explain) return UsageError("no CODES_FILE given");
+  if (options.offline && options.refresh) {
+    return UsageError("--offline and --refresh exclude each other: a refresh downloads");
+  }
 
   std::string codes;
   if (options.explain) {
@@ -286,6 +300,9 @@ int main(int argc, char** argv) {
               << "  " << korvane::ForTerminal(texts[1]) << "\n";
   }
 
+  // The plug-in reads its settings from its environment, as for --log.
+  if (options.offline) korvane::SetEnvironmentValue("ORVEL_OFFLINE", "1");
+  if (options.refresh) korvane::SetEnvironmentValue("ORVEL_CACHE_REFRESH", "1");
   const RunLog log = ChooseRunLog(options);
   // This run's lines start at the log's size before it. When that size cannot
   // be told, the run's lines cannot be told from earlier runs': no summary.

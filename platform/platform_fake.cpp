@@ -78,6 +78,7 @@ class FakePageFile : public PageSink {
   bool Begin() override {
     if (platform_.unwritable_files.count(path_) != 0) return false;
     platform_.files[path_].clear();
+    platform_.modified_times[path_] = platform_.wall_clock;
     return true;
   }
   bool Write(std::string_view bytes) override {
@@ -163,7 +164,10 @@ bool FakePlatform::FolderExists(const std::string& path) {
   return missing_folders.count(path) == 0 || made_folders.count(path) != 0;
 }
 
-bool FakePlatform::RemoveFile(const std::string& path) { return files.erase(path) != 0; }
+bool FakePlatform::RemoveFile(const std::string& path) {
+  modified_times.erase(path);
+  return files.erase(path) != 0;
+}
 
 bool FakePlatform::ReadWholeFile(const std::string& path, std::string* contents) {
   if (unreadable_files.count(path) != 0) return false;
@@ -176,12 +180,14 @@ bool FakePlatform::ReadWholeFile(const std::string& path, std::string* contents)
 bool FakePlatform::WriteWholeFile(const std::string& path, std::string_view contents) {
   if (unwritable_files.count(path) != 0) return false;
   files[path] = std::string(contents);
+  modified_times[path] = wall_clock;
   return true;
 }
 
 bool FakePlatform::AppendToFile(const std::string& path, std::string_view contents) {
   if (unwritable_files.count(path) != 0) return false;
   files[path].append(contents);
+  modified_times[path] = wall_clock;
   return true;
 }
 
@@ -191,10 +197,14 @@ std::unique_ptr<PageSink> FakePlatform::OpenPageFile(const std::string& path) {
 
 bool FakePlatform::ReplaceFile(const std::string& from, const std::string& to) {
   auto file = files.find(from);
-  if (file == files.end() || unwritable_files.count(to) != 0) return false;
+  if (file == files.end() || unwritable_files.count(to) != 0 || made_folders.count(to) != 0) {
+    return false;
+  }
   std::string contents = std::move(file->second);
   files.erase(file);
   files[to] = std::move(contents);
+  modified_times[to] = modified_times.count(from) != 0 ? modified_times[from] : wall_clock;
+  modified_times.erase(from);
   return true;
 }
 
@@ -203,15 +213,29 @@ bool FakePlatform::CreateFolders(const std::string& path) {
   return true;
 }
 
-// Files directly inside the folder, all of size and time as held.
+// Files and made folders directly inside the folder, of size and time as
+// held.
 std::vector<Platform::FolderEntry> FakePlatform::ListFolder(const std::string& path) {
   std::vector<FolderEntry> entries;
   const std::string prefix = path.ends_with('/') ? path : path + "/";
+  auto inside = [&](const std::string& name) {
+    return name.starts_with(prefix) && name.size() > prefix.size() &&
+           name.find('/', prefix.size()) == std::string::npos;
+  };
   for (const auto& [name, contents] : files) {
-    if (!name.starts_with(prefix) || name.find('/', prefix.size()) != std::string::npos) continue;
+    if (!inside(name)) continue;
     FolderEntry entry;
     entry.name = name.substr(prefix.size());
     entry.size = contents.size();
+    auto time = modified_times.find(name);
+    entry.modified = time != modified_times.end() ? time->second : wall_clock;
+    entries.push_back(std::move(entry));
+  }
+  for (const std::string& folder : made_folders) {
+    if (!inside(folder)) continue;
+    FolderEntry entry;
+    entry.name = folder.substr(prefix.size());
+    entry.is_folder = true;
     entry.modified = wall_clock;
     entries.push_back(std::move(entry));
   }

@@ -38,7 +38,10 @@ class FakePlatform : public Platform {
   std::map<std::string, bool> unreadable_files;    // exists, cannot be read
   std::map<std::string, bool> unwritable_files;    // cannot be written
   std::map<std::string, bool> missing_folders;     // every other folder exists
-  std::set<std::string> made_folders;              // by CreateFolders
+  std::set<std::string> made_folders;              // by CreateFolders; listed as folders
+  // path -> when it was last written (the wall clock then); ListFolder gives
+  // the wall clock for a file not in here.
+  std::map<std::string, std::chrono::system_clock::time_point> modified_times;
   std::map<std::string, std::string> environment;  // name -> value
   std::map<std::string, StoreAnswer> store;        // URL -> answer
   // URL -> answers given one by one before the one in `store`.

@@ -18,6 +18,7 @@
 #include "plugin/code_record.h"
 #include "plugin/identity.h"
 #include "plugin/outcome_log.h"
+#include "plugin/page_cache.h"
 #include "plugin/run_observers.h"
 
 namespace orvel {
@@ -49,7 +50,9 @@ class BatchRun {
         output_path_(std::move(output_path)),
         paths_(RecordPathsOf(platform, settings, WorkFolderText())),
         log_(platform, settings.log_file, WorkFolderText()),
-        observers_(platform, settings, WorkFolderText()) {}
+        observers_(platform, settings, WorkFolderText()),
+        cache_(PageCache::ForRun(platform, settings.cache, WorkFolderText(), settings.store_host,
+                                 settings.download.max_body_bytes)) {}
 
   // Looks every code up, then ends the run: the lines collected so far are
   // saved (also after a stop or an error, but not when the host could not be
@@ -101,7 +104,7 @@ class BatchRun {
                               if (StopRequestedDuringDownload(platform_)) cancel_.Cancel();
                             }};
     fetcher_ = std::make_unique<CodeFetcher>(platform_, settings_, paths_.work_folder, entries_,
-                                             cancel_, waiting);
+                                             cache_.get(), cancel_, waiting);
   }
 
   // The code's record from its entry to its line, which is collected; the
@@ -114,15 +117,16 @@ class BatchRun {
         platform_, paths_, outcome.entry,
         [&](const Text& code) { return FetchItemPage(index, code, outcome, &ended_early); },
         observers_.BeginCode());
-    fetcher_->EndCode(index);
     observers_.EndCode(line.has_value(), &outcome);
     if (line) {
       collected_.push_back(std::move(*line));
       outcome.outcome = Outcome::kLineWritten;
       ++tally_.item_pages_parsed;
+      fetcher_->KeepPages(index);
     } else {
       outcome.outcome = ended_early.value_or(Outcome::kNotItemPage);
     }
+    fetcher_->EndCode(index);
     log_.Add(index + 1, outcome);
     logged_ = index + 1;
     running_.reset();
@@ -138,6 +142,12 @@ class BatchRun {
     outcome.code_sent = fetcher_->CheckCode(index, code);
     if (outcome.code_sent.empty()) {
       *ended_early = outcome.entry.empty() ? Outcome::kEmptyEntry : Outcome::kCheckGaveNothing;
+      return std::nullopt;
+    }
+    outcome.pages_from = fetcher_->PagesFromOf(index);
+    outcome.cache_age = fetcher_->CacheAgeOf(index);
+    if (fetcher_->NotInPageCache(index)) {
+      *ended_early = Outcome::kNotInPageCache;
       return std::nullopt;
     }
     outcome.search = DownloadToScratch([&](PageSink& scratch) {
@@ -203,6 +213,7 @@ class BatchRun {
   // The one way out of a run.
   void End(bool save, const std::optional<std::string>& error) noexcept {
     const std::string save_note = save ? SaveCollectedLines() : std::string();
+    if (cache_) cache_->Trim();
     observers_.EndRun();
     Release();
     std::optional<std::string> shown;
@@ -270,6 +281,7 @@ class BatchRun {
   const RecordPaths paths_;
   OutcomeLog log_;
   RunObservers observers_;
+  std::unique_ptr<PageCache> cache_;  // none unless configured
   CancelToken cancel_;
   TextList entries_;  // the code list
   std::unique_ptr<CodeFetcher> fetcher_;

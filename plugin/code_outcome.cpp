@@ -14,6 +14,8 @@ std::string_view OutcomeWords(Outcome outcome) {
       return "empty entry";
     case Outcome::kCheckGaveNothing:
       return "the host's check gave nothing";
+    case Outcome::kNotInPageCache:
+      return "not in the page cache";
     case Outcome::kSearchDownloadFailed:
       return "search download failed";
     case Outcome::kNoResultLine:

@@ -21,6 +21,7 @@ enum class Outcome {
   kLineWritten,
   kEmptyEntry,             // the code list's line was empty
   kCheckGaveNothing,       // the host's check answered an empty text
+  kNotInPageCache,         // offline, and the page cache has no entry for the code
   kSearchDownloadFailed,
   kNoResultLine,           // the search page has no line with the result marker
   kResultLineWithoutLink,  // the result line has no "<a href=\""
@@ -52,6 +53,8 @@ struct UnmatchedKey {
   Text key;  // "|"-enclosed, as searched for; the publisher's: its code by range
   bool operator==(const UnmatchedKey&) const = default;
 };
+// Where a code's pages came from: said only in a run with a page cache.
+enum class PagesFrom { kUnsaid, kStore, kCache };
 
 struct CodeOutcome {
   Text entry;      // the entry as listed
@@ -62,6 +65,8 @@ struct CodeOutcome {
   // With "Unmatched" set, the keys that the look-ups of a code that gave its
   // line did not find.
   std::vector<UnmatchedKey> unmatched_keys;
+  PagesFrom pages_from = PagesFrom::kUnsaid;
+  std::optional<std::chrono::seconds> cache_age;  // when they came from the cache
 };
 
 }  // namespace orvel

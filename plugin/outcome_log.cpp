@@ -1,5 +1,6 @@
 #include "plugin/outcome_log.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "common/outcome_log_format.h"
@@ -60,6 +61,25 @@ struct DownloadCells {
 using Search = DownloadCells<&CodeOutcome::search>;
 using Item = DownloadCells<&CodeOutcome::item>;
 
+std::string PagesFromCell(std::size_t, const CodeOutcome& code) {
+  switch (code.pages_from) {
+    case PagesFrom::kUnsaid:
+      return "";
+    case PagesFrom::kStore:
+      return "store";
+    case PagesFrom::kCache:
+      return "cache";
+  }
+  return "?";
+}
+
+// Days with one decimal, cut: an entry shown as 30.0 days old is 30 days old.
+std::string CacheAgeCell(std::size_t, const CodeOutcome& code) {
+  if (!code.cache_age) return "";
+  const long long tenths = std::max<long long>(code.cache_age->count(), 0) / 8640;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 // The log's columns in order: each one's name, and how a code gives its
 // cell. Adding a column is adding a row; readers find cells by name.
 struct LogColumn {
@@ -86,6 +106,8 @@ constexpr LogColumn kColumns[] = {
      [](std::size_t, const CodeOutcome& code) {
        return CellText(UnmatchedKeysText(code.unmatched_keys));
      }},
+    {log::kPagesFrom, PagesFromCell},
+    {log::kCacheAgeDays, CacheAgeCell},
 };
 
 // The last column line of a log's text; empty when it has none.

@@ -32,6 +32,12 @@ constexpr SettingSource kParallel{"ORVEL_PARALLEL", "Store", "Parallel"};
 constexpr SettingSource kLogFile{"ORVEL_LOG", "Log", "File"};
 constexpr SettingSource kUnmatchedFile{"ORVEL_UNMATCHED", "Log", "Unmatched"};
 constexpr SettingSource kExplainFile{"ORVEL_EXPLAIN", nullptr, nullptr};
+constexpr SettingSource kCacheFolder{"ORVEL_CACHE_DIR", "Cache", "Folder"};
+constexpr SettingSource kCacheMaxAge{"ORVEL_CACHE_MAX_AGE_DAYS", "Cache", "MaxAgeDays"};
+constexpr SettingSource kCacheMaxSize{"ORVEL_CACHE_MAX_MB", "Cache", "MaxMB"};
+constexpr SettingSource kOffline{"ORVEL_OFFLINE", "Cache", "Offline"};
+// Not in orvel.ini: a refresh is asked for one run (korvane.exe --refresh).
+constexpr SettingSource kRefresh{"ORVEL_CACHE_REFRESH", nullptr, nullptr};
 constexpr SettingSource kShowWindow{"ORVEL_SHOW_WINDOW", "Window", "Show"};
 
 class SettingReader {
@@ -81,6 +87,8 @@ bool IsHeaderValue(const std::string& text) {
 }
 
 constexpr long long kMegabyte = 1024 * 1024;
+constexpr long long kMostCacheAgeDays = 36500;
+constexpr long long kMostCacheMegabytes = 1024 * 1024;
 
 }  // namespace
 
@@ -108,6 +116,14 @@ PluginSettings LoadPluginSettings(Platform& platform) {
   settings.log_file = read.Text(kLogFile, "");
   settings.unmatched_file = read.Text(kUnmatchedFile, "");
   settings.explain_file = read.Text(kExplainFile, "");
+  PageCacheSettings& cache = settings.cache;
+  cache.folder = read.Text(kCacheFolder, "");
+  cache.max_age_days =
+      static_cast<int>(read.Number(kCacheMaxAge, cache.max_age_days, 0, kMostCacheAgeDays));
+  cache.max_megabytes = static_cast<std::uint64_t>(read.Number(
+      kCacheMaxSize, static_cast<long long>(cache.max_megabytes), 1, kMostCacheMegabytes));
+  cache.offline = read.Text(kOffline, "0") == "1";
+  cache.refresh = read.Text(kRefresh, "0") == "1";
   settings.show_window = read.Text(kShowWindow, "0") == "1";
   return settings;
 }

@@ -1,5 +1,5 @@
 // The plug-in's own settings: where the store is, how downloads reach it,
-// the outcome log and the progress window. Each is read from the
+// the outcome log, the page cache and the progress window. Each is read from the
 // environment, then from "orvel.ini" next to the plug-in, then the built-in
 // default, all through the platform, once at the start of a call.
 #ifndef ORVEL_PLUGIN_PLUGIN_SETTINGS_H_
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/download.h"
+#include "plugin/page_cache.h"
 #include "plugin/polite_downloader.h"
 
 namespace orvel {
@@ -28,6 +29,7 @@ struct PluginSettings {
   // The file that the run appends each code's explanation to (korvane.exe
   // --explain sets it); empty when off. A relative path is the work folder's.
   std::string explain_file;
+  PageCacheSettings cache;
   // Whether the run shows its progress window.
   bool show_window = false;
   // How many codes may have their downloads in flight at once, 1 to 4.
@@ -46,6 +48,10 @@ inline constexpr int kMostParallel = 4;
 // "MinInterval", ORVEL_MAX_PAGE_MB or "MaxPageMB", ORVEL_PARALLEL or
 // "Parallel". ORVEL_LOG or "File" of section "Log", ORVEL_UNMATCHED or
 // "Unmatched" of section "Log"; ORVEL_EXPLAIN only from the environment.
+// Section "Cache": ORVEL_CACHE_DIR or "Folder", ORVEL_CACHE_MAX_AGE_DAYS or
+// "MaxAgeDays" (0 to 36500), ORVEL_CACHE_MAX_MB or "MaxMB" (1 to 1048576),
+// ORVEL_OFFLINE or "Offline" ("1" is offline); ORVEL_CACHE_REFRESH=1 (the
+// environment only: one run's wish) refreshes.
 // ORVEL_SHOW_WINDOW or "Show" of section "Window": "1" shows the window,
 // anything else keeps it hidden.
 //

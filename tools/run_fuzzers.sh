@@ -38,7 +38,7 @@ max_len_of() {
     echo "$FUZZ_MAX_LEN"
   else
     case $1 in
-      parse_item_page_fuzzer | result_link_fuzzer) echo 16384 ;;
+      parse_item_page_fuzzer | result_link_fuzzer | page_cache_entry_fuzzer) echo 16384 ;;
       *) echo 4096 ;;
     esac
   fi

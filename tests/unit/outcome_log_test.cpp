@@ -32,13 +32,14 @@ TEST(OutcomeLogTest, LineOfACode) {
             "7\t978 4\t9784\titem download failed"
             "\thttps://s/search?sitem=9784\t200\t809\t12\t"
             "\thttps://s/item/1\t404\t0\t3\tHTTP status 404"
-            "\t");  // no Unmatched setting: no keys
+            "\t"     // no Unmatched setting: no keys
+            "\t\t");  // no page cache: nothing said of it
 
   CodeOutcome empty;
   empty.entry = "見本"_sj;  // Shift-JIS in, UTF-8 out
   empty.outcome = Outcome::kCheckGaveNothing;
   EXPECT_EQ(OutcomeLine(1, empty),
-            "1\t\xE8\xA6\x8B\xE6\x9C\xAC\t\tthe host's check gave nothing\t\t\t\t\t\t\t\t\t\t\t");
+            "1\t\xE8\xA6\x8B\xE6\x9C\xAC\t\tthe host's check gave nothing\t\t\t\t\t\t\t\t\t\t\t\t\t");
 
   CodeOutcome unmatched;
   unmatched.outcome = Outcome::kLineWritten;
@@ -47,7 +48,39 @@ TEST(OutcomeLogTest, LineOfACode) {
                               {DictionaryFile::kLabel, Text("|見本出版|ﾌﾞﾝｺ|"_sj)}};
   EXPECT_EQ(OutcomeLine(2, unmatched),  // UTF-8
             "2\t\t\tline written\t\t\t\t\t\t\t\t\t\t\tAuthDB.dat |ﾐﾎﾝ|; PubDB.dat |909876|; "
-            "LabelsDB.dat |見本出版|ﾌﾞﾝｺ|");
+            "LabelsDB.dat |見本出版|ﾌﾞﾝｺ|\t\t");
+}
+
+// With a page cache, where the pages came from and how old the entry is:
+// days cut to one decimal, so that 29.99 days never shows as 30.0.
+TEST(OutcomeLogTest, CacheCells) {
+  struct Case {
+    PagesFrom from;
+    std::optional<std::chrono::seconds> age;
+    std::string cells;
+  };
+  using std::chrono::seconds;
+  const Case cases[] = {
+      {.from = PagesFrom::kStore, .cells = "store\t"},
+      {.from = PagesFrom::kCache, .age = seconds(0), .cells = "cache\t0.0"},
+      {.from = PagesFrom::kCache, .age = seconds(8639), .cells = "cache\t0.0"},
+      {.from = PagesFrom::kCache, .age = seconds(8640), .cells = "cache\t0.1"},
+      {.from = PagesFrom::kCache, .age = seconds(30 * 86400 - 1), .cells = "cache\t29.9"},
+      {.from = PagesFrom::kCache, .age = seconds(400 * 86400), .cells = "cache\t400.0"},
+      // An entry from the future (a clock set back) is shown as new.
+      {.from = PagesFrom::kCache, .age = seconds(-86400), .cells = "cache\t0.0"},
+  };
+  for (const Case& c : cases) {
+    CodeOutcome outcome;
+    outcome.outcome = Outcome::kLineWritten;
+    outcome.pages_from = c.from;
+    outcome.cache_age = c.age;
+    const std::string line = OutcomeLine(1, outcome);
+    EXPECT_TRUE(line.ends_with("\t" + c.cells)) << line;
+  }
+  CodeOutcome offline;
+  offline.outcome = Outcome::kNotInPageCache;
+  EXPECT_EQ(OutcomeLine(2, offline), "2\t\t\tnot in the page cache\t\t\t\t\t\t\t\t\t\t\t\t\t");
 }
 
 TEST(OutcomeLogTest, FailureWords) {

@@ -79,6 +79,11 @@ TEST_F(PluginSettingsTest, Defaults) {
   EXPECT_EQ(settings.explain_file, "");
   EXPECT_FALSE(settings.show_window);
   EXPECT_EQ(settings.parallel, 1);
+  EXPECT_EQ(settings.cache.folder, "");
+  EXPECT_EQ(settings.cache.max_age_days, 30);
+  EXPECT_EQ(settings.cache.max_megabytes, 500u);
+  EXPECT_FALSE(settings.cache.offline);
+  EXPECT_FALSE(settings.cache.refresh);
 }
 
 TEST_F(PluginSettingsTest, NumbersOfTheNetworkKeys) {
@@ -222,6 +227,53 @@ TEST_F(PluginSettingsTest, PathInWorkFolder) {
   };
   for (const auto& [configured, path] : cases) {
     EXPECT_EQ(PathInWorkFolder(configured, "/work/"), path) << configured;
+  }
+}
+
+TEST_F(PluginSettingsTest, Cache) {
+  struct Case {
+    const char* ini;
+    std::map<std::string, std::string> environment;
+    std::string folder = "";
+    int max_age_days = 30;
+    std::uint64_t max_megabytes = 500;
+    bool offline = false;
+    bool refresh = false;
+  };
+  const Case cases[] = {
+      {.ini = "[Cache]\r\nFolder=cache\r\nMaxAgeDays=7\r\nMaxMB=20\r\nOffline=1\r\n",
+       .folder = "cache",
+       .max_age_days = 7,
+       .max_megabytes = 20,
+       .offline = true},
+      {.ini = "[Cache]\r\nFolder=cache\r\nOffline=1\r\n",
+       .environment = {{"ORVEL_CACHE_DIR", "/tmp/c"},
+                       {"ORVEL_OFFLINE", "0"},
+                       {"ORVEL_CACHE_MAX_AGE_DAYS", "0"},
+                       {"ORVEL_CACHE_MAX_MB", "1"},
+                       {"ORVEL_CACHE_REFRESH", "1"}},
+       .folder = "/tmp/c",
+       .max_age_days = 0,
+       .max_megabytes = 1,
+       .refresh = true},
+      // Out of range: the range's end; not a number: the default.
+      {.ini = "[Cache]\r\nMaxAgeDays=99999\r\nMaxMB=99999999999\r\n",
+       .max_age_days = 36500,
+       .max_megabytes = 1024 * 1024},
+      {.ini = "[Cache]\r\nMaxAgeDays=-1\r\nMaxMB=0\r\nOffline=yes\r\n"},
+      {.ini = "[Cache]\r\nMaxAgeDays=30d\r\nMaxMB=1.5\r\n"},
+      // A refresh is one run's wish: orvel.ini has no say.
+      {.ini = "[Cache]\r\nRefresh=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    platform_.files["/plugin/orvel.ini"] = c.ini;
+    platform_.environment = c.environment;
+    const PageCacheSettings cache = LoadPluginSettings(platform_).cache;
+    EXPECT_EQ(cache.folder, c.folder) << c.ini;
+    EXPECT_EQ(cache.max_age_days, c.max_age_days) << c.ini;
+    EXPECT_EQ(cache.max_megabytes, c.max_megabytes) << c.ini;
+    EXPECT_EQ(cache.offline, c.offline) << c.ini;
+    EXPECT_EQ(cache.refresh, c.refresh) << c.ini;
   }
 }
 

@@ -47,6 +47,7 @@ struct DocumentedKey {
 std::vector<DocumentedKey> DocumentedKeys() {
   const PluginSettings store;
   const DownloadSettings download;
+  const orvel::PageCacheSettings cache;
   return {
       {"Store", "Host", store.store_host},
       {"Store", "ImageHost", store.image_host},
@@ -59,6 +60,10 @@ std::vector<DocumentedKey> DocumentedKeys() {
        std::to_string(DownloadSettings::kDefaultMaxBodyBytes / (1024 * 1024))},
       {"Log", "File", ""},
       {"Log", "Unmatched", store.unmatched_file},
+      {"Cache", "Folder", cache.folder},
+      {"Cache", "MaxAgeDays", std::to_string(cache.max_age_days)},
+      {"Cache", "MaxMB", std::to_string(cache.max_megabytes)},
+      {"Cache", "Offline", cache.offline ? "1" : "0"},
       {"Window", "Show", "0"},
   };
 }
@@ -199,6 +204,12 @@ void CheckPluginSettings(const std::string& folder, const std::string& empty_fol
   compare("time-out", std::to_string(read.download.timeout.count()),
           std::to_string(defaults.download.timeout.count()));
   compare("outcome log", read.log_file, defaults.log_file);
+  compare("cache folder", read.cache.folder, defaults.cache.folder);
+  compare("cache days", std::to_string(read.cache.max_age_days),
+          std::to_string(defaults.cache.max_age_days));
+  compare("cache megabytes", std::to_string(read.cache.max_megabytes),
+          std::to_string(defaults.cache.max_megabytes));
+  compare("offline", read.cache.offline ? "1" : "0", defaults.cache.offline ? "1" : "0");
   compare("progress window shown", read.show_window ? "1" : "0",
           defaults.show_window ? "1" : "0");
 }
