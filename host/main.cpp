@@ -50,8 +50,8 @@ constexpr const char* kUsage =
     "\n"
     "Exit status:\n"
     "  0  the run went through its list (codes that gave no line included)\n"
-    "  1  it ended with an error: the output was not written, the code list\n"
-    "     could not be read, or the plug-in could not be loaded\n"
+    "  1  it ended with an error, or its output was not written; also when the\n"
+    "     code list could not be read or the plug-in could not be loaded\n"
     "  2  a usage error\n"
     "  3  it ended early: a stop (Ctrl-C, --stop-at)\n";
 
