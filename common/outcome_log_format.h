@@ -50,6 +50,13 @@ inline constexpr std::string_view kRunErrorMark = "# run error: ";
 // The outcome of a code that gave its line.
 inline constexpr std::string_view kLineWritten = "line written";
 
+// The outcomes of codes that a stop or an error ended, or kept from their
+// turn: korvane.exe tells from them how the run ended.
+inline constexpr std::string_view kStopped = "stopped";
+inline constexpr std::string_view kNotReachedStopped = "not reached: the run was stopped";
+inline constexpr std::string_view kRunErrorOutcome = "run error";
+inline constexpr std::string_view kNotReachedError = "not reached: the run ended with an error";
+
 }  // namespace orvel::outcome_log
 
 #endif  // ORVEL_COMMON_OUTCOME_LOG_FORMAT_H_

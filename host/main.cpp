@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/host_platform.h"
+#include "host/run_ending.h"
 #include "host/run_summary.h"
 #include "host/services.h"
 
@@ -58,12 +59,24 @@ constexpr const char* kUsage =
     "written and names each code that gave no line, with the reason; while the\n"
     "run goes on, a progress line is shown when standard error is a terminal.\n"
     "Standard output keeps the plug-in's identity, the count of books and the\n"
-    "output itself (--show).\n";
+    "output itself (--show).\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the run went through its list (codes that gave no line included)\n"
+    "  1  it ended with an error, or its output was not written; also when the\n"
+    "     code list could not be read or the plug-in could not be loaded\n"
+    "  2  a usage error\n"
+    "  3  it ended early: a stop (Ctrl-C, --stop-at)\n";
 
 int UsageError(const std::string& message) {
   std::cerr << "korvane.exe: " << message << "\n"
             << "Try 'korvane.exe --help'.\n";
-  return 2;
+  return korvane::kExitUsage;
+}
+
+int Failure(const std::string& message) {
+  std::cerr << "korvane.exe: " << message << "\n";
+  return korvane::kExitError;
 }
 
 struct Options {
@@ -115,8 +128,8 @@ struct RunLog {
 
 // --log FILE names it; else the plug-in's own setting (ORVEL_LOG, or "File"
 // in section "Log" of orvel.ini), whose relative path the plug-in takes from
-// the work folder; else, for the summary, a file of the host's own that goes
-// after the run.
+// the work folder; else a file of the host's own that goes after the run,
+// for the summary and the exit status (so also with --quiet).
 RunLog ChooseRunLog(const Options& options) {
   RunLog log;
   if (!options.log.empty()) {
@@ -124,7 +137,6 @@ RunLog ChooseRunLog(const Options& options) {
     korvane::SetEnvironmentValue("ORVEL_LOG", log.path);
     return log;
   }
-  if (options.quiet) return log;
   const char* variable = std::getenv("ORVEL_LOG");
   std::string configured = variable != nullptr && variable[0] != '\0'
                                ? variable
@@ -262,8 +274,8 @@ int main(int argc, char** argv) {
   } else {
     std::ifstream file(options.codes_file, std::ios::binary);
     if (!file) {
-      return UsageError("cannot read the code list " +
-                        korvane::SystemTextForTerminal(options.codes_file));
+      return Failure("cannot read the code list " +
+                     korvane::SystemTextForTerminal(options.codes_file));
     }
     ReadAll(file, &codes);
   }
@@ -289,7 +301,7 @@ int main(int argc, char** argv) {
   korvane::PluginLibrary plugin;
   std::string error;
   if (!korvane::LoadPluginLibrary(options.plugin, &plugin, &error)) {
-    return UsageError("cannot load the plug-in: " + korvane::SystemTextForTerminal(error));
+    return Failure("cannot load the plug-in: " + korvane::SystemTextForTerminal(error));
   }
 
   char texts[5][256];
@@ -327,8 +339,13 @@ int main(int argc, char** argv) {
   korvane::UnloadPluginLibrary(&plugin);
   progress.Clear();
 
-  if (!options.quiet && !log.path.empty() && log_offset.has_value()) {
-    std::cerr << korvane::SummaryOfRun(ReadWhole(log.path), *log_offset);
+  // The plug-in tells the host nothing: its log says whether a stop or an
+  // error ended the run, and the output file whether the lines were kept.
+  korvane::LoggedEnd logged;
+  if (!log.path.empty() && log_offset.has_value()) {
+    const std::string log_text = ReadWhole(log.path);
+    if (!options.quiet) std::cerr << korvane::SummaryOfRun(log_text, *log_offset);
+    logged = korvane::EndOfLoggedRun(log_text, *log_offset);
   }
   if (log.temporary) korvane::RemoveFile(log.path);
   if (explanation) return PrintExplanation(explanation->path, *options.explain);
@@ -336,7 +353,7 @@ int main(int argc, char** argv) {
   std::ifstream output(options.out, std::ios::binary);
   if (!output) {
     std::cout << "No output file was written.\n";
-    return 0;
+    return korvane::ExitStatusOfRun(logged, false);
   }
   std::string contents;
   ReadAll(output, &contents);
@@ -344,5 +361,5 @@ int main(int argc, char** argv) {
   std::cout << records << (records == 1 ? " book" : " books") << " written to "
             << korvane::SystemTextForTerminal(options.out) << "\n";
   if (options.show) std::cout << korvane::ForTerminal(contents);
-  return 0;
+  return korvane::ExitStatusOfRun(logged, true);
 }

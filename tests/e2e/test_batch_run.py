@@ -22,10 +22,10 @@ def search(code):
 
 
 class BatchRunTest(StoreTestCase):
-    def run_codes(self, codes, **options):
+    def run_codes(self, codes, status=0, **options):
         options.setdefault("store", self.store)
         run = run_korvane(codes, self.work, **options)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.returncode, status, run.stderr)
         return run
 
     def test_identity_texts_are_printed(self):
@@ -35,16 +35,16 @@ class BatchRunTest(StoreTestCase):
         self.assertIn("  ISBN/JAN検索 %s\n" % self.store.host, run.stdout)
 
     def test_an_existing_output_file_is_deleted_at_start(self):
-        # (codes, output afterwards, messages)
+        # (codes, output afterwards, messages, exit status: 1 without output)
         cases = [
-            ([], None, [NO_CODES]),
-            ([NO_RESULT], b"", []),
+            ([], None, [NO_CODES], 1),
+            ([NO_RESULT], b"", [], 0),
         ]
-        for codes, output, messages in cases:
+        for codes, output, messages, status in cases:
             with self.subTest(codes=codes):
                 with open(os.path.join(self.work, "books.csv"), "wb") as file:
                     file.write(b"old,line\r\n")
-                run = self.run_codes(codes)
+                run = self.run_codes(codes, status)
                 self.assertEqual(run.output, output)
                 self.assertEqual(run.messages, messages)
 

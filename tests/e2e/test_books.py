@@ -93,7 +93,7 @@ class BooksTest(BookLinesTestCase):
                 self.addCleanup(shutil.rmtree, work, True)
                 os.mkdir(os.path.join(work, name))  # exists, cannot be read
                 run = run_korvane(CODES, work, store=self.store, setting_ini=None)
-                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.returncode, 1, run.stderr)  # an error ended it
                 self.assertEqual(run.messages, [UNEXPECTED_ERROR + "\r\n" + work + name +
                                                 UNREADABLE])
                 self.assertEqual(run.output, b"")  # saved, with the lines collected before

@@ -57,7 +57,7 @@ class ContributorBooksTest(BookLinesTestCase):
     def test_an_unreadable_author_dictionary_ends_the_run_naming_it(self):
         os.mkdir(os.path.join(self.work, "AuthDB.dat"))  # exists, cannot be read
         run = run_korvane(CODES, self.work, store=self.store, setting_ini=None)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.returncode, 1, run.stderr)  # an error ended it
         self.assertEqual(run.messages, [UNEXPECTED_ERROR + "\r\n" + self.work + "AuthDB.dat" +
                                         UNREADABLE])
         self.assertEqual(run.output, b"")  # saved, with the lines collected before

@@ -1,9 +1,10 @@
 """Faults of the store, the network, the work folder and the output, one row
 each, through korvane.exe and the sample store. Every row checks the same
-things: the run ends normally, within the time-outs it was given; the user
-sees exactly the messages they must know about; and every line collected
-before the fault is in the output file, with the good codes around the fault
-looked up as usual.
+things: the run ends normally, within the time-outs it was given, with the
+exit status that tells a script whether the lines were kept (1 after an
+error); the user sees exactly the messages they must know about; and every
+line collected before the fault is in the output file, with the good codes
+around the fault looked up as usual.
 
 Some rows need mounts of their own (a read-only folder, a full disk): the
 test process then moves into a mount namespace of its own, so that nothing
@@ -382,6 +383,9 @@ class Row:
     requests_in_flight: typing.Optional[typing.Callable] = None
     # Outcomes that may stand instead of `outcomes` then.
     outcomes_in_flight: list = dataclasses.field(default_factory=list)
+    # korvane.exe's exit status: 0 when the run went through its list, 1
+    # when an error ended it.
+    status: int = 0
 
 
 WRITTEN = "line written"
@@ -571,16 +575,16 @@ ROWS = [
         outcomes=[WRITTEN] + ["the host's check gave nothing"] * 10000 + [WRITTEN]),
     Row(name="work folder that does not exist: the run ends before the first code",
         codes=AROUND, messages=lambda case: [NO_WORK_FOLDER + work_file(case.work)], lines=None,
-        requests=[], place=missing_work_folder, outcomes=[]),
+        requests=[], place=missing_work_folder, outcomes=[], status=1),
     Row(name="output in a folder that does not exist: noticed before the first code",
         codes=AROUND, messages=unexpected_error(lambda case: case.out + UNWRITABLE), lines=None,
-        requests=[], place=output_in_missing_folder, outcomes=[]),
+        requests=[], place=output_in_missing_folder, outcomes=[], status=1),
     Row(name="output in a read-only folder: noticed before the first code",
         codes=AROUND, messages=unexpected_error(lambda case: case.out + UNWRITABLE), lines=None,
-        requests=[], place=output_in_read_only_folder, outcomes=[]),
+        requests=[], place=output_in_read_only_folder, outcomes=[], status=1),
     Row(name="output in /proc, where root cannot make files either",
         codes=AROUND, messages=unexpected_error(lambda case: case.out + UNWRITABLE), lines=None,
-        requests=[], place=output_in_proc, outcomes=[]),
+        requests=[], place=output_in_proc, outcomes=[], status=1),
     # The first book's line is collected; then its AuthDB.dat becomes a
     # folder, and the next code cannot load it: the run ends there, saving
     # that line. Both books' item pages are held back, so that with several
@@ -593,16 +597,17 @@ ROWS = [
             test, targets, GOOD_A, GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B),
         faults={"/item/placeholder": {"mode": "slow", "delay": 1, "chunk": 1 << 20, "times": 2}},
         place=author_dictionary_file, during=author_dictionary_becomes_a_folder,
-        outcomes=[WRITTEN, "run error", "not reached: the run ended with an error"]),
+        outcomes=[WRITTEN, "run error", "not reached: the run ended with an error"], status=1),
     # A full disk cannot be seen before the lines are written; they are lost,
-    # the user is told, and no file is left that the host would import as the
-    # run's result.
+    # the user is told, no file is left that the host would import as the
+    # run's result, and a script that ran korvane.exe sees status 1.
     Row(name="disk full from the first byte",
         codes=AROUND, messages=unexpected_error(lambda case: case.out + UNWRITABLE), lines=None,
-        requests=GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B, place=output_on_full_disk(0)),
+        requests=GOOD_A + [search(FAULTY), ITEM_FAULTY] + GOOD_B, place=output_on_full_disk(0),
+        status=1),
     Row(name="disk full part-way through the output",
         codes=[BOOK_A] * 60, messages=unexpected_error(lambda case: case.out + UNWRITABLE),
-        lines=None, requests=GOOD_A * 60, place=output_on_full_disk(4096)),
+        lines=None, requests=GOOD_A * 60, place=output_on_full_disk(4096), status=1),
 ]
 
 
@@ -673,7 +678,7 @@ class FaultTableTest(StoreTestCase):
                               args=["--log", log_path] if with_log else [])
             beside.finish()
 
-            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(run.returncode, row.status, run.stderr)
             first, last = (row.seconds_in_flight or row.seconds) if in_flight else row.seconds
             self.assertGreaterEqual(run.elapsed, first)
             self.assertLess(run.elapsed, last)

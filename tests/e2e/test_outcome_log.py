@@ -99,7 +99,7 @@ class TerminalTest(StoreTestCase):
         process.send_signal(signal.SIGINT)
         stdout, stderr = process.communicate(timeout=30)
         self.assertLess(time.monotonic() - stopped, 1.5)
-        self.assertEqual(process.returncode, 0, stderr)
+        self.assertEqual(process.returncode, 3, stderr)  # ended early
         with open(os.path.join(self.work, "books.csv"), "rb") as file:
             lines = file.read().split(b"\r\n")
         self.assertEqual([line.split(b",")[0] for line in lines[:-1]], [BOOK_A.encode()])

@@ -19,9 +19,9 @@ def columns(line):
 
 
 class SpineLinesTest(StoreTestCase):
-    def lines(self, codes, **options):
+    def lines(self, codes, status=0, **options):
         run = run_korvane(codes, self.work, store=self.store, **options)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.returncode, status, run.stderr)
         self.assertIsNotNone(run.output, run.stderr)
         return [columns(line) for line in run.output_text.split("\r\n")[:-1]]
 
@@ -58,8 +58,9 @@ class SpineLinesTest(StoreTestCase):
 
     def test_stop_keeps_the_lines_collected(self):
         # The stop is requested while the second code is checked: its search
-        # is never sent, and the run ends with the first code's line.
-        lines = self.lines([BOOK_A, BOOK_B, BOOK_A], args=["--stop-at", "2"])
+        # is never sent, and the run ends early (status 3) with the first
+        # code's line.
+        lines = self.lines([BOOK_A, BOOK_B, BOOK_A], status=3, args=["--stop-at", "2"])
         self.assertEqual([line[0] for line in lines], [BOOK_A])
         searches = [t for t in self.store.targets() if t.startswith("/search")]
         self.assertEqual(len(searches), 1)

@@ -10,7 +10,8 @@ ProgressWindowTest, in the suite's prefix (null driver):
   code's search hangs, laid out as the form says; a mouse click on its stop
   button, or Alt+X (also with the focus on the button), ends the run at once
   with the lines of the first two codes (the Linux build's, byte for byte),
-  the third code logged as stopped, no message;
+  the third code logged as stopped, no message, and korvane.exe's exit
+  status 3 (ended early);
 - with Show=0, and with no orvel.ini, no window of the process is ever
   visible, and the output and messages are the Linux build's;
 - with Show=1, a failed download's message box opens above the window.
@@ -146,7 +147,7 @@ class ProgressWindowTest(WindowRuns, unittest.TestCase):
                 self.assertEqual(report["button"], "中止(&X)")
                 self.assertEqual(report["count's right edge"], "201")
                 self.assertEqual(report["visible windows"], "TfrmWait")
-                self.assertEqual(report["exit"], "0")
+                self.assertEqual(report["exit"], "3")  # ended early by the stop
                 self.assertEqual(app_folder.read_output(self.work), linux_output)
                 self.assertEqual(read_outcome_log(logged).outcomes(),
                                  ["line written"] * 2 + ["stopped"] +

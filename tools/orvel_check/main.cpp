@@ -63,7 +63,11 @@ constexpr std::string_view kHelpEnglish =
     "\n"
     "Exit status: 0 nothing wrong (notes only); 1 errors found (--convert: a\n"
     "character could not be held; --explain: the code gives no line); 2 a usage\n"
-    "error, a file that cannot be read or written, or (--explain) no page cache.";
+    "error, a file that cannot be read or written, or (--explain) no page cache.\n"
+    "\n"
+    "On Windows, started from Explorer (a work folder or a dictionary dropped on\n"
+    "its icon) it runs in a console of its own, and waits for Enter before it\n"
+    "closes it.";
 
 constexpr std::string_view kHelpJapanese =
     "使い方: orvel-check [--lang en|ja] [作業フォルダ | ファイル]\n"
@@ -94,7 +98,10 @@ constexpr std::string_view kHelpJapanese =
     "\n"
     "終了コード: 0 問題なし（note のみ）、1 error あり（--convert: 保持できない文字\n"
     "あり。--explain: コードの行がない）、2 使い方の誤り、読み書きできないファイル、\n"
-    "または（--explain）ページキャッシュがない。"_sj;
+    "または（--explain）ページキャッシュがない。\n"
+    "\n"
+    "Windows のエクスプローラーから（作業フォルダか辞書ファイルをアイコンに重ねて）\n"
+    "起動すると専用の窓で動き、Enter キーが押されるまで窓を閉じません。"_sj;
 
 struct Options {
   bool help = false;
@@ -243,7 +250,7 @@ struct Targets {
 
 std::optional<Targets> FindTargets(const Options& options, const Say& say, Text* problem) {
   Targets targets;
-  const std::string path = options.path.value_or("");
+  const std::string path = PathFromArgument(options.path.value_or(""));
   if (path.empty() || IsFolder(path)) {
     std::string prefix = path;
     if (!prefix.empty() && prefix.back() != '/' && prefix.back() != PathSeparator()) {
@@ -429,11 +436,9 @@ int Convert(const Targets& targets, Language language, const Say& say) {
   });
 }
 
-int Main(const std::vector<std::string>& arguments) {
-  Options options;
-  const std::optional<UsageProblem> parse_problem = Parse(arguments, &options);
-  const Language language = options.language.value_or(DefaultLanguage());
-  const Say say(language);
+// The run that the options ask for; its exit status.
+int Run(const Options& options, const std::optional<UsageProblem>& parse_problem, Language language,
+        const Say& say) {
   if (parse_problem) return say.Usage(Describe(*parse_problem, say));
   if (options.help) {
     PrintLine(stdout, language == Language::kJapanese ? Text(kHelpJapanese) : Text(kHelpEnglish));
@@ -446,6 +451,21 @@ int Main(const std::vector<std::string>& arguments) {
   if (options.lookup) return LookUp(options, *targets, language, say);
   if (options.convert) return Convert(*targets, language, say);
   return Check(*targets, language, say);
+}
+
+int Main(const std::vector<std::string>& arguments) {
+  Options options;
+  const std::optional<UsageProblem> parse_problem = Parse(arguments, &options);
+  const Language language = options.language.value_or(DefaultLanguage());
+  const int status = Run(options, parse_problem, language, Say(language));
+  // A console of its own closes as the program ends, before anyone has read it.
+  if (WaitsForEnter(CurrentConsole())) {
+    std::fflush(stderr);
+    PrintLine(stdout, ClosingPrompt(language));
+    std::fflush(stdout);
+    WaitForEnter();
+  }
+  return status;
 }
 
 }  // namespace

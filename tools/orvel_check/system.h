@@ -12,12 +12,18 @@
 #include <vector>
 
 #include "text/text.h"
+#include "tools/orvel_check/closing_prompt.h"
 #include "tools/orvel_check/language.h"
 
 namespace orvel::check {
 
 // The command line's arguments after the program name, as UTF-8.
 std::vector<std::string> Arguments(int argc, char** argv);
+
+// The path that a path argument names. On Windows a backslash before the
+// closing quote ("C:\作業\") escapes the quote, which then ends the argument;
+// no Windows name holds a quote, so it is read as the backslash typed.
+std::string PathFromArgument(const std::string& argument);
 
 bool IsFolder(const std::string& path);
 bool Exists(const std::string& path);
@@ -52,6 +58,13 @@ class SystemCodePage932 {
 
 // English on POSIX; on Windows Japanese when the user's language is.
 Language DefaultLanguage();
+
+// The program's console as WaitsForEnter (closing_prompt.h) weighs it; on
+// POSIX there is none to close.
+ConsoleFacts CurrentConsole();
+// Returns once Enter is pressed in the console (or its input ends). Keys
+// pressed before the call do not count.
+void WaitForEnter();
 
 char PathSeparator();
 

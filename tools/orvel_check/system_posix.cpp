@@ -17,6 +17,8 @@ std::vector<std::string> Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+std::string PathFromArgument(const std::string& argument) { return argument; }
+
 bool IsFolder(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -123,6 +125,10 @@ std::optional<std::string> SystemCodePage932::Encode(char32_t code_point) {
 }
 
 Language DefaultLanguage() { return Language::kEnglish; }
+
+ConsoleFacts CurrentConsole() { return ConsoleFacts(); }
+
+void WaitForEnter() {}
 
 char PathSeparator() { return '/'; }
 

@@ -1,8 +1,11 @@
 #include <windows.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "tools/orvel_check/system.h"
 
@@ -46,6 +49,11 @@ std::vector<std::string> Arguments(int, char**) {
   for (int i = 1; i < count; ++i) arguments.push_back(Narrow(wide[i], CP_UTF8));
   LocalFree(wide);
   return arguments;
+}
+
+std::string PathFromArgument(const std::string& argument) {
+  if (argument.size() < 2 || argument.back() != '"') return argument;
+  return argument.substr(0, argument.size() - 1) + '\\';
 }
 
 bool IsFolder(const std::string& path) {
@@ -100,9 +108,21 @@ WriteResult WriteNewFile(const std::string& path, std::string_view bytes) {
   return WriteResult::kWritten;
 }
 
-// In code page 932 the bytes go out as they are; in any other console code
-// page they are converted (characters it lacks become its default).
+// A console is written in UTF-16, so that it shows the text whatever its
+// code page (and whatever the C library would make of the bytes: Wine's
+// converts them as its "C" locale's). A pipe or a file gets the bytes: in
+// code page 932 as they are; in any other console code page converted
+// (characters it lacks become its default).
 void PrintLine(std::FILE* stream, std::string_view shift_jis) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    std::fflush(stream);
+    const std::wstring line = Wide(shift_jis, kShiftJis) + L"\r\n";
+    DWORD written = 0;
+    WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    return;
+  }
   const UINT console = GetConsoleOutputCP();
   if (console == kShiftJis || console == 0) {
     std::fwrite(shift_jis.data(), 1, shift_jis.size(), stream);
@@ -144,5 +164,27 @@ Language DefaultLanguage() {
 char PathSeparator() { return '\\'; }
 
 std::string PluginPath(const std::string& utf8) { return Narrow(Wide(utf8, CP_UTF8), CP_ACP); }
+
+ConsoleFacts CurrentConsole() {
+  ConsoleFacts console;
+  DWORD processes[2];
+  console.console_processes = static_cast<int>(GetConsoleProcessList(processes, 2));
+  DWORD mode = 0;
+  console.input_is_console = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  console.output_is_console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  return console;
+}
+
+// Reads the console itself, in its line mode: the C library's buffered
+// standard input could hold keys from before the prompt.
+void WaitForEnter() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  FlushConsoleInputBuffer(input);
+  wchar_t typed[64];
+  DWORD count = 0;
+  while (ReadConsoleW(input, typed, 64, &count, nullptr) && count > 0) {
+    if (std::wstring_view(typed, count).find_first_of(L"\r\n") != std::wstring_view::npos) return;
+  }
+}
 
 }  // namespace orvel::check
