@@ -43,7 +43,6 @@ Not a test: nothing is asserted, and the figures depend on the machine.
 
 import argparse
 import os
-import queue
 import shutil
 import socket
 import statistics
@@ -57,104 +56,11 @@ sys.path.insert(0, os.path.join(REPOSITORY, "tests", "e2e"))
 sys.path.insert(0, os.path.join(REPOSITORY, "tests", "sample_store"))
 
 import harness  # noqa: E402
+from relay import Relay  # noqa: E402
 import server  # noqa: E402
 
 # Codes whose result page leads to an item page that gives a line.
 CODES = list(server.BOOK_RESULTS)[:13] + ["9784000000017", "9784000000109", "4000000101"]
-
-
-class DelayingProxy:
-    """A TCP relay on 127.0.0.1 to the store: every chunk read from either
-    side is written to the other `delay` seconds after it came, in order, so
-    that the chunks of a long answer are not held one after another. Threads
-    and time.sleep, not asyncio, whose timers round up to whole
-    milliseconds: that would add to every hop. Counts connections and bytes
-    each way."""
-
-    def __init__(self, delay):
-        self.delay = delay
-        self.listener = socket.create_server(("127.0.0.1", 0))
-        self.port = self.listener.getsockname()[1]
-        self.upstream_port = None
-        self.lock = threading.Lock()
-        self.open = 0  # connections open now
-        self.reset_counters()
-        threading.Thread(target=self._accept, daemon=True).start()
-
-    @property
-    def host(self):
-        return "127.0.0.1:%d" % self.port
-
-    def reset_counters(self):
-        self.connections = 0
-        self.bytes = {"to store": 0, "from store": 0}
-        self.peak_open = 0  # connections open at once, at most, since the reset
-
-    def wait_until_closed(self, seconds=10):
-        """Until the connections of an earlier run have ended."""
-        deadline = time.monotonic() + seconds
-        while self.open and time.monotonic() < deadline:
-            time.sleep(0.01)
-
-    def _accept(self):
-        while True:
-            client, _ = self.listener.accept()
-            with self.lock:
-                self.connections += 1
-            threading.Thread(target=self._relay, args=(client,), daemon=True).start()
-
-    def _relay(self, client):
-        try:
-            store = socket.create_connection(("127.0.0.1", self.upstream_port))
-        except OSError:
-            client.close()
-            return
-        with self.lock:
-            self.open += 1
-            self.peak_open = max(self.peak_open, self.open)
-        for side in (client, store):
-            side.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        directions = [threading.Thread(target=self._pipe, args=pipe, daemon=True)
-                      for pipe in ((client, store, "to store"), (store, client, "from store"))]
-        for direction in directions:
-            direction.start()
-        for direction in directions:
-            direction.join()
-        client.close()
-        store.close()
-        with self.lock:
-            self.open -= 1
-
-    def _pipe(self, source, destination, direction):
-        chunks = queue.Queue()
-
-        def deliver():
-            while True:
-                due, data = chunks.get()
-                wait = due - time.monotonic()
-                if wait > 0:
-                    time.sleep(wait)
-                try:
-                    if not data:
-                        destination.shutdown(socket.SHUT_WR)
-                        return
-                    destination.sendall(data)
-                except OSError:
-                    return
-
-        delivering = threading.Thread(target=deliver, daemon=True)
-        delivering.start()
-        while True:
-            try:
-                data = source.recv(65536)
-            except OSError:
-                data = b""
-            with self.lock:
-                self.bytes[direction] += len(data)
-            chunks.put((time.monotonic() + self.delay, data))
-            if not data:
-                break
-        delivering.join()
 
 
 def echo_server():
@@ -182,7 +88,7 @@ def echo_server():
 def measure_relay(round_trips, runs, floor, delay):
     """The relay alone: `round_trips` exchanges of 300 bytes with an echo
     server through it, on one connection."""
-    proxy = DelayingProxy(delay)
+    proxy = Relay(delay)
     proxy.upstream_port = echo_server()
     times = []
     for _ in range(runs):
@@ -289,7 +195,7 @@ def main():
           % (len(codes), options.delay_ms, round_trip * 1000, floor), flush=True)
 
     relay = measure_relay(2 * len(codes), options.runs, floor, options.delay_ms / 1000)
-    proxy = DelayingProxy(options.delay_ms / 1000)
+    proxy = Relay(options.delay_ms / 1000)
     folder = tempfile.mkdtemp(prefix="bench-latency-")
     try:
         work = os.path.join(folder, "work")

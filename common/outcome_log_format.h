@@ -46,6 +46,9 @@ inline constexpr std::string_view kCacheAgeDays = "Cache age days";
 inline constexpr std::string_view kRunMark = "# run ";
 inline constexpr std::string_view kWarningMark = "# warning: ";
 inline constexpr std::string_view kRunErrorMark = "# run error: ";
+// Why a run ended before its list did, when it was not a stop or an error:
+// the store given up.
+inline constexpr std::string_view kRunEndedMark = "# run ended: ";
 
 // The outcome of a code that gave its line.
 inline constexpr std::string_view kLineWritten = "line written";
@@ -56,6 +59,7 @@ inline constexpr std::string_view kStopped = "stopped";
 inline constexpr std::string_view kNotReachedStopped = "not reached: the run was stopped";
 inline constexpr std::string_view kRunErrorOutcome = "run error";
 inline constexpr std::string_view kNotReachedError = "not reached: the run ended with an error";
+inline constexpr std::string_view kNotReachedGivenUp = "not reached: the store could not be reached";
 
 }  // namespace orvel::outcome_log
 

@@ -56,6 +56,7 @@ OutcomeLogText ReadOutcomeLog(std::string_view text, std::size_t from) {
       return true;
     };
     if (mark(log::kRunErrorMark, LoggedLine::Kind::kRunError) ||
+        mark(log::kRunEndedMark, LoggedLine::Kind::kRunEnded) ||
         mark(log::kWarningMark, LoggedLine::Kind::kWarning) ||
         mark(log::kRunMark, LoggedLine::Kind::kRun)) {
       continue;

@@ -30,7 +30,7 @@ class LoggedCode {
 
 // A line of the log after the column lines, in file order.
 struct LoggedLine {
-  enum class Kind { kRun, kCode, kWarning, kRunError };
+  enum class Kind { kRun, kCode, kWarning, kRunError, kRunEnded };
   Kind kind;
   std::string text;  // after the line's mark ("# run ", ...); empty for a code
   std::size_t code;  // the index into ReadOutcomeLog's codes, for a code

@@ -20,6 +20,7 @@ constexpr EndingOutcome kEndingOutcomes[] = {
     {.outcome = log::kNotReachedStopped, .error = false},
     {.outcome = log::kRunErrorOutcome, .error = true},
     {.outcome = log::kNotReachedError, .error = true},
+    {.outcome = log::kNotReachedGivenUp, .error = false},
 };
 
 }  // namespace

@@ -54,6 +54,9 @@ std::string SummaryOfRun(std::string_view log_text, std::size_t run_start) {
       case LoggedLine::Kind::kWarning:
         warning += "Warning: " + line.text + "\n";
         break;
+      case LoggedLine::Kind::kRunEnded:
+        warning += "The run ended early: " + line.text + "\n";
+        break;
       case LoggedLine::Kind::kCode: {
         const LoggedCode& code = read.codes[line.code];
         ++codes;

@@ -69,6 +69,10 @@ struct DownloadResult {
   // The last answer's Retry-After, when it gave a number of seconds.
   std::optional<std::chrono::seconds> retry_after;
   int attempts = 1;  // tries made, the first included
+  // Whether a try got through to the store: a connection, with its TLS
+  // handshake done. A store that refuses, a name that does not resolve, a
+  // certificate and a time-out while connecting leave it false.
+  bool connected = false;
 
   bool ok() const { return failure == DownloadFailure::kNone; }
 };

@@ -10,6 +10,7 @@ DownloadResult ResultOfAnswer(const TransportAnswer& answer) {
   result.status = answer.status;
   result.bytes = answer.bytes;
   result.retry_after = answer.retry_after;
+  result.connected = answer.connected || answer.status > 0;
   if (answer.failure != DownloadFailure::kNone) {
     result.failure = answer.failure;
   } else if (answer.status == 0) {

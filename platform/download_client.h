@@ -23,6 +23,9 @@ struct TransportAnswer {
   int status = 0;           // of the last answer; 0 when none came
   std::uint64_t bytes = 0;  // decoded body bytes written to the sink
   std::optional<std::chrono::seconds> retry_after;
+  // A connection to the store was made, its TLS handshake done (or one made
+  // before was used).
+  bool connected = false;
 };
 
 // The result of a download from its transport's answer: the transfer's own

@@ -51,6 +51,7 @@ class FakeDownloader : public ClientDownloader {
       return result;
     }
     result.retry_after = answer.retry_after;
+    result.connected = !answer.fails || answer.connected;
     if (answer.fails) {
       // A status of 400 or more is the shared policy's to judge.
       if (answer.failure != DownloadFailure::kHttpStatus) result.failure = answer.failure;

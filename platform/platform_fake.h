@@ -30,6 +30,9 @@ class FakePlatform : public Platform {
     int status = 0;
     std::optional<std::chrono::seconds> retry_after;
     std::chrono::milliseconds duration{0};  // how far the answer moves the clock on
+    // Whether a failed answer got through to the store first (a time-out
+    // while it said nothing, say); a page always has.
+    bool connected = false;
   };
 
   std::string executable_folder = "/host";

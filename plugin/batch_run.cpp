@@ -19,6 +19,7 @@
 #include "plugin/identity.h"
 #include "plugin/outcome_log.h"
 #include "plugin/page_cache.h"
+#include "plugin/unreachable_store.h"
 #include "plugin/run_observers.h"
 
 namespace orvel {
@@ -52,7 +53,8 @@ class BatchRun {
         log_(platform, settings.log_file, WorkFolderText()),
         observers_(platform, settings, WorkFolderText()),
         cache_(PageCache::ForRun(platform, settings.cache, WorkFolderText(), settings.store_host,
-                                 settings.download.max_body_bytes)) {}
+                                 settings.download.max_body_bytes)),
+        unreachable_(settings.give_up_after) {}
 
   // Looks every code up, then ends the run: the lines collected so far are
   // saved (also after a stop or an error, but not when the host could not be
@@ -92,8 +94,26 @@ class BatchRun {
       if (StopRequested()) break;
       CodeTurn(number, count, CodeToCheck(entries_[number - 1]));
       LookUpCode(static_cast<std::size_t>(number - 1));
+      if (number < count && unreachable_.CodeEnded(outcomes_[number - 1].search)) {
+        GiveUp(count - number);
+        break;
+      }
     }
     return true;
+  }
+
+  // The store could not be reached for so many codes in a row: the run ends
+  // as a stop ends it, after one message instead of one a code.
+  void GiveUp(int codes_left) {
+    given_up_ = "the store could not be reached (" + unreachable_.cause() + ") for " +
+                std::to_string(settings_.give_up_after) +
+                (settings_.give_up_after == 1 ? " code" : " codes in a row") + "; " +
+                std::to_string(codes_left) + (codes_left == 1 ? " code" : " codes") +
+                " not looked up";
+    platform_.ShowMessage(std::string("書店に接続できないため、検索を中止しました。"_sj) +
+                          "\r\n" + std::string("原因: "_sj) + unreachable_.cause() + "\r\n" +
+                          std::string("調べなかったコード: "_sj) + std::to_string(codes_left) +
+                          std::string(" 件"_sj));
   }
 
   // What brings the pages, for the whole run. Its waits on the host's
@@ -257,12 +277,13 @@ class BatchRun {
   void FinishLog(const std::optional<std::string>& error) noexcept {
     try {
       for (std::size_t i = logged_; i < outcomes_.size(); ++i) {
+        if (given_up_ && !error) outcomes_[i].outcome = Outcome::kNotReachedGivenUp;
         if (error) {
           outcomes_[i].outcome = running_ == i ? Outcome::kRunError : Outcome::kNotReachedError;
         }
         log_.Add(i + 1, outcomes_[i]);
       }
-      log_.EndRun(tally_, error.value_or(std::string()));
+      log_.EndRun(tally_, error.value_or(std::string()), given_up_.value_or(std::string()));
     } catch (...) {
       // The log never changes the run.
     }
@@ -282,6 +303,8 @@ class BatchRun {
   OutcomeLog log_;
   RunObservers observers_;
   std::unique_ptr<PageCache> cache_;  // none unless configured
+  UnreachableStore unreachable_;
+  std::optional<std::string> given_up_;  // why, when the store was given up
   CancelToken cancel_;
   TextList entries_;  // the code list
   std::unique_ptr<CodeFetcher> fetcher_;

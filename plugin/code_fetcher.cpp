@@ -76,9 +76,9 @@ CodeFetcher::~CodeFetcher() = default;
 std::unique_ptr<PoliteDownloader> CodeFetcher::OpenDownloader(DownloadWaiting waiting) {
   DownloadSettings download = settings_.download;
   download.one_connection = in_flight_ > 1;
-  return std::make_unique<PoliteDownloader>(platform_.OpenDownloader(download, waiting),
-                                            platform_, settings_.policy.retries,
-                                            settings_.download.timeout, gate_, waiting);
+  return std::make_unique<PoliteDownloader>(platform_.OpenDownloader(download, waiting), platform_,
+                                            settings_.policy.retries, settings_.download.timeout,
+                                            gate_, waiting);
 }
 
 Text CodeFetcher::CheckCode(std::size_t index, const Text& code) {

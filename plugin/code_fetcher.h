@@ -1,11 +1,11 @@
 // Where the pages of a run's codes come from: the page cache when it has
 // them, else the store. With one code in flight (the default) each page is
-// downloaded into the scratch file at its code's turn, on the host's thread. With several, worker threads fetch the pages of the
-// next codes while the host's thread works on the current one, and at each
-// code's turn its pages are written into the scratch file as the download
-// would have left them; the host's check is asked about the codes ahead on
-// the host's thread, in list order. Everything the host, the user and the
-// files see is what one code at a time gives; only the waiting overlaps.
+// downloaded into the scratch file at its code's turn, on the host's thread. With several, worker
+// threads fetch the pages of the next codes while the host's thread works on the current one, and
+// at each code's turn its pages are written into the scratch file as the download would have left
+// them; the host's check is asked about the codes ahead on the host's thread, in list order.
+// Everything the host, the user and the files see is what one code at a time gives; only the
+// waiting overlaps.
 #ifndef ORVEL_PLUGIN_CODE_FETCHER_H_
 #define ORVEL_PLUGIN_CODE_FETCHER_H_
 
@@ -90,8 +90,7 @@ class CodeFetcher {
   DownloadRecord FromCache(const KeptPage& page, PageSink& scratch);
   // On the host's thread, one code at a time; `copy`, when given, receives
   // the page when it came whole.
-  DownloadRecord Download(const std::string& url, PageSink& scratch,
-                          std::optional<KeptPage>* copy);
+  DownloadRecord Download(const std::string& url, PageSink& scratch, std::optional<KeptPage>* copy);
 
   bool InFlight() const { return workers_ != nullptr; }
   // Fetches the pages of `ahead` on a worker thread.

@@ -29,13 +29,15 @@ std::string_view OutcomeWords(Outcome outcome) {
     case Outcome::kNotItemPage:
       return "not an item page (no title heading)";
     case Outcome::kStopped:
-      return "stopped";
+      return outcome_log::kStopped;
     case Outcome::kNotReachedStop:
-      return "not reached: the run was stopped";
+      return outcome_log::kNotReachedStopped;
     case Outcome::kRunError:
-      return "run error";
+      return outcome_log::kRunErrorOutcome;
     case Outcome::kNotReachedError:
-      return "not reached: the run ended with an error";
+      return outcome_log::kNotReachedError;
+    case Outcome::kNotReachedGivenUp:
+      return outcome_log::kNotReachedGivenUp;
   }
   return "?";
 }

@@ -32,6 +32,7 @@ enum class Outcome {
   kNotReachedStop,         // the run was stopped before this code
   kRunError,               // an error ended the run during this code
   kNotReachedError,        // an error ended the run before this code
+  kNotReachedGivenUp,      // the store was given up before this code (GiveUpAfter)
 };
 
 // The outcome in a few words, as the log and the host's summary show it.

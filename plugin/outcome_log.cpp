@@ -205,10 +205,12 @@ void OutcomeLog::Add(std::size_t number, const CodeOutcome& outcome) noexcept {
   }
 }
 
-void OutcomeLog::EndRun(const PageTally& tally, std::string_view error) noexcept {
+void OutcomeLog::EndRun(const PageTally& tally, std::string_view error,
+                        std::string_view ended_early) noexcept {
   if (!enabled()) return;
   try {
     if (std::optional<std::string> warning = MarkerDriftWarning(tally)) Append(*warning);
+    if (!ended_early.empty()) Append(std::string(log::kRunEndedMark) + std::string(ended_early));
     if (!error.empty()) Append(std::string(log::kRunErrorMark) + CellText(error));
   } catch (...) {
   }

@@ -60,8 +60,10 @@ class OutcomeLog {
   // whose latest column line is not this version's gets this version's first.
   void BeginRun(const RunHeader& header) noexcept;
   void Add(std::size_t number, const CodeOutcome& outcome) noexcept;
-  // `error`: the message of an error that ended the run (Shift-JIS), if any.
-  void EndRun(const PageTally& tally, std::string_view error) noexcept;
+  // `error`: the message of an error that ended the run (Shift-JIS), if any;
+  // `ended_early`: why the run ended before its list did otherwise, if so.
+  void EndRun(const PageTally& tally, std::string_view error,
+              std::string_view ended_early = {}) noexcept;
 
  private:
   void Append(const std::string& line) noexcept;

@@ -29,6 +29,7 @@ constexpr SettingSource kRetries{"ORVEL_RETRIES", "Store", "Retries"};
 constexpr SettingSource kMinInterval{"ORVEL_MIN_INTERVAL_MS", "Store", "MinInterval"};
 constexpr SettingSource kMaxPage{"ORVEL_MAX_PAGE_MB", "Store", "MaxPageMB"};
 constexpr SettingSource kParallel{"ORVEL_PARALLEL", "Store", "Parallel"};
+constexpr SettingSource kGiveUpAfter{"ORVEL_GIVE_UP_AFTER", "Store", "GiveUpAfter"};
 constexpr SettingSource kLogFile{"ORVEL_LOG", "Log", "File"};
 constexpr SettingSource kUnmatchedFile{"ORVEL_UNMATCHED", "Log", "Unmatched"};
 constexpr SettingSource kExplainFile{"ORVEL_EXPLAIN", nullptr, nullptr};
@@ -113,6 +114,8 @@ PluginSettings LoadPluginSettings(Platform& platform) {
       kMinInterval, 0, 0, std::chrono::milliseconds(DownloadSettings::kLongestTimeout).count()));
   settings.parallel =
       static_cast<int>(read.Number(kParallel, settings.parallel, 1, kMostParallel));
+  settings.give_up_after =
+      static_cast<int>(read.Number(kGiveUpAfter, settings.give_up_after, 0, kMostGiveUpAfter));
   settings.log_file = read.Text(kLogFile, "");
   settings.unmatched_file = read.Text(kUnmatchedFile, "");
   settings.explain_file = read.Text(kExplainFile, "");

@@ -34,19 +34,24 @@ struct PluginSettings {
   bool show_window = false;
   // How many codes may have their downloads in flight at once, 1 to 4.
   int parallel = 1;
+  // After this many codes in a row that never reached the store the run
+  // ends, as a stop ends it; 0 never.
+  int give_up_after = 0;
 };
 
 // The largest page a user may allow, in megabytes.
 inline constexpr long kMostPageMegabytes = 2048;
 // The most codes a user may have in flight at once.
 inline constexpr int kMostParallel = 4;
+// GiveUpAfter beyond this is taken as this.
+inline constexpr int kMostGiveUpAfter = 1000000;
 
 // Section "Store": ORVEL_STORE_HOST or "Host", ORVEL_IMAGE_HOST or
 // "ImageHost", ORVEL_CA_FILE or "CAFile", ORVEL_CONNECT_TIMEOUT_S or
 // "ConnectTimeout", ORVEL_TIMEOUT_S or "Timeout", ORVEL_USER_AGENT or
 // "UserAgent", ORVEL_RETRIES or "Retries", ORVEL_MIN_INTERVAL_MS or
 // "MinInterval", ORVEL_MAX_PAGE_MB or "MaxPageMB", ORVEL_PARALLEL or
-// "Parallel". ORVEL_LOG or "File" of section "Log", ORVEL_UNMATCHED or
+// "Parallel", ORVEL_GIVE_UP_AFTER or "GiveUpAfter". ORVEL_LOG or "File" of section "Log", ORVEL_UNMATCHED or
 // "Unmatched" of section "Log"; ORVEL_EXPLAIN only from the environment.
 // Section "Cache": ORVEL_CACHE_DIR or "Folder", ORVEL_CACHE_MAX_AGE_DAYS or
 // "MaxAgeDays" (0 to 36500), ORVEL_CACHE_MAX_MB or "MaxMB" (1 to 1048576),

@@ -54,6 +54,7 @@ PoliteDownloader::PoliteDownloader(std::unique_ptr<Downloader> client, Platform&
 
 DownloadResult PoliteDownloader::Download(const std::string& url, PageSink& sink) {
   DownloadResult result;
+  bool connected = false;  // on any try
   std::chrono::milliseconds deadline{0};
   std::chrono::milliseconds earliest{0};  // the earliest start of the next try
   for (int attempt = 1;; ++attempt) {
@@ -67,6 +68,8 @@ DownloadResult PoliteDownloader::Download(const std::string& url, PageSink& sink
     if (attempt == 1) deadline = start + timeout_;
     result = client_->Download(url, sink, deadline - start);
     result.attempts = attempt;
+    connected = connected || result.connected;
+    result.connected = connected;
     gate_.RequestEnded(result);
     if (result.ok() || attempt > retries_ || !MayPass(result)) return result;
     // The next try must start, paced as any request, with time left for it.

@@ -86,6 +86,20 @@ DownloadFailure FailureOf(CURLcode code) {
   }
 }
 
+// Whether the transfer got through to the store: the TLS handshake (for
+// http the connection) done. A connection kept from an earlier request
+// counts, its times being just above zero.
+bool Connected(CURL* handle) {
+  curl_off_t connect_time = 0;
+  curl_off_t handshake_time = 0;
+  const char* scheme = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connect_time);
+  curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &handshake_time);
+  curl_easy_getinfo(handle, CURLINFO_SCHEME, &scheme);
+  const bool secure = scheme != nullptr && std::string_view(scheme).size() == 5;  // "https"
+  return secure ? handshake_time > 0 : connect_time > 0;
+}
+
 class CurlDownloader : public ClientDownloader {
  public:
   CurlDownloader(const DownloadSettings& settings, DownloadWaiting waiting)
@@ -145,6 +159,7 @@ class CurlDownloader : public ClientDownloader {
     long status = 0;
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
     answer.status = static_cast<int>(status);
+    answer.connected = Connected(handle_);
     answer.retry_after = transfer.headers.retry_after;
     BodyDecoder* decoder = transfer.decoder.get();
     if (decoder != nullptr) answer.bytes = decoder->decoded_bytes();

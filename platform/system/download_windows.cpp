@@ -162,15 +162,22 @@ class Request : public ReferenceCounted {
                                    nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     if (connection_ == nullptr) return;
     DWORD flags = kRequestFlags | (url.secure ? INTERNET_FLAG_SECURE : 0);
+    // The request as its context: WinINet tells a request with a context
+    // that it has been sent, and so that the connection was made.
     handle_ = HttpOpenRequestA(connection_, "GET", url.target.c_str(), nullptr, nullptr,
-                               nullptr, flags, 0);
+                               nullptr, flags, reinterpret_cast<DWORD_PTR>(this));
     if (handle_ == nullptr) return;
+    InternetSetStatusCallbackA(handle_, &TakeStatus);
     const std::string accept = "Accept-Encoding: " + std::string(kAcceptedEncodings) + "\r\n";
     HttpAddRequestHeadersA(handle_, accept.c_str(), static_cast<DWORD>(accept.size()),
                            HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
   }
 
   HINTERNET handle() const { return handle_; }
+
+  // Whether the request got through to the store: sent on a connection,
+  // its TLS handshake done.
+  bool connected() const { return InterlockedCompareExchange(&sent_on_connection_, 0, 0) != 0; }
 
   // Sends the request and waits for the answer's headers until the
   // deadline. The send runs on a thread of its own because under Wine the
@@ -240,6 +247,13 @@ class Request : public ReferenceCounted {
     session_->Release();
   }
 
+  // On the sending thread, while HttpSendRequestA runs.
+  static void CALLBACK TakeStatus(HINTERNET, DWORD_PTR context, DWORD status, void*, DWORD) {
+    if (status == INTERNET_STATUS_REQUEST_SENT) {
+      InterlockedExchange(&reinterpret_cast<Request*>(context)->sent_on_connection_, 1);
+    }
+  }
+
   void Send() {
     sent_ = HttpSendRequestA(handle_, nullptr, 0, nullptr, 0) != 0;
     send_error_ = sent_ ? 0 : GetLastError();
@@ -265,6 +279,7 @@ class Request : public ReferenceCounted {
   HANDLE finished_ = nullptr;
   HMODULE sending_module_ = nullptr;
   bool sent_ = false;
+  mutable LONG sent_on_connection_ = 0;  // set by TakeStatus
   DWORD send_error_ = 0;  // GetLastError of a failed send, from its thread
 };
 
@@ -335,6 +350,7 @@ class WinInetDownloader : public ClientDownloader {
         return result;
       }
       result.failure = request->SendUntil(deadline, waiting());
+      result.connected = result.connected || request->connected();
       if (result.failure != DownloadFailure::kNone) {
         if (settings().one_connection && request->Sending()) {
           request->AddReference();

@@ -51,26 +51,25 @@ void PrintTo(const Seen& seen, std::ostream* out) {
 
 // A code list with one code for every way a code can end.
 constexpr const char* kCodes =
-    "9784000000017\r\n"        // a book
-    "\r\n"                     // empty entry
-    "9784088725094\r\n"        // the host's check gives nothing
-    "9784000000024\r\n"        // the search fails (refused)
-    "9784000000031\r\n"        // no result line
-    "9784000000048\r\n"        // the item page is gone (404)
-    "4088725093\r\n"           // a book
-    "408872509301930600\r\n"   // an 18-character code
-    "9784000000055\r\n"        // not an item page
-    "9784000000062\r\n"        // a book after a busy store (503, then the page)
-    "9784000000079\r\n";       // a book
+    "9784000000017\r\n"       // a book
+    "\r\n"                    // empty entry
+    "9784088725094\r\n"       // the host's check gives nothing
+    "9784000000024\r\n"       // the search fails (refused)
+    "9784000000031\r\n"       // no result line
+    "9784000000048\r\n"       // the item page is gone (404)
+    "4088725093\r\n"          // a book
+    "408872509301930600\r\n"  // an 18-character code
+    "9784000000055\r\n"       // not an item page
+    "9784000000062\r\n"       // a book after a busy store (503, then the page)
+    "9784000000079\r\n";      // a book
 
 class CodeFetcherTest : public ::testing::Test {
  protected:
   void SetUp() override { Fill(platform_); }
 
   static void AddBook(FakePlatform& platform, const std::string& code, const std::string& title) {
-    platform.store[kSearch + code].body =
-        "<html>\n<div l-id=search-c-item-text-01><a href=\"" + kItem + code + "\">" + title +
-        "</a></div>\n</html>\n";
+    platform.store[kSearch + code].body = "<html>\n<div l-id=search-c-item-text-01><a href=\"" +
+                                          kItem + code + "\">" + title + "</a></div>\n</html>\n";
     platform.store[kItem + code].body =
         "<html>\n<h1 itemprop=\"name\">" + title + "</h1>\n<p>\n</p>\n</html>\n";
   }
