@@ -1,6 +1,5 @@
 // A code's two pages kept from an earlier look-up, and where they are kept:
-// what explaining a code without the store reads. The page cache serves them;
-// OpenCodePageSource is where it is connected.
+// what explaining a code without the store reads. The page cache serves them.
 #ifndef ORVEL_PLUGIN_CODE_PAGES_H_
 #define ORVEL_PLUGIN_CODE_PAGES_H_
 

@@ -307,6 +307,26 @@ class ExplainTest(StoreTestCase):
         self.assertFalse(os.path.exists(os.path.join(self.work, "books.csv")))
 
 
+    # orvel-check --explain reads the page cache that a run kept, and
+    # explains the code as korvane.exe --explain does from the store.
+    def test_orvel_check_explains_from_the_page_cache(self):
+        code = "9784999000012"
+        cache = {"ORVEL_CACHE_DIR": "cache"}
+        run = run_korvane([code], self.work, store=self.store, extra_env=cache)
+        self.assertEqual(run.output.count(b"\r\n"), 1, run.stderr)
+        self.assertTrue(os.listdir(os.path.join(self.work, "cache")))
+        status, expected, stderr = run_explain(self.store, self.work, code)
+        self.assertEqual(status, 0, stderr)
+        self.store.reset()
+        checker = subprocess.run(
+            [PROGRAM, "--explain", code, self.work], capture_output=True, timeout=60,
+            env=harness.korvane_environment(self.store, os.path.join(self.folder, "m.log"),
+                                            cache))
+        self.assertEqual(checker.returncode, 0, checker.stderr)
+        self.assertEqual(checker.stdout.decode("utf-8"), expected)
+        self.assertEqual(self.store.targets(), [])  # the store is never asked
+
+
 class CheckerExplainTest(unittest.TestCase):
     def test_without_a_page_cache_it_says_so(self):
         result = subprocess.run([PROGRAM, "--explain", "9784999000012", harness.SAMPLE_WORK],
