@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Every test of the project: installs what it needs, then runs the unit and
 # end-to-end suites and the include rules in the normal build and again under
-# the address and undefined-behaviour sanitizers, the Windows build's suite
-# under Wine (the release package and the progress window among it), makes
-# the release package, and runs every fuzz target for a bounded time.
+# the address and undefined-behaviour sanitizers, the unit tests and the rows
+# with several codes in flight under the thread sanitizer (the tsan test
+# preset picks them), the Windows build's suite under Wine (the release
+# package and the progress window among it), makes the release package, and
+# runs every fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install_dependencies.sh --tests
 
-for preset in debug sanitize; do
+for preset in debug sanitize tsan; do
   echo "== $preset build"
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j"$(nproc)"

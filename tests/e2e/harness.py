@@ -347,12 +347,23 @@ def run_korvane(codes, work_dir, store=None, extra_env=None, args=(), timeout=60
                 running_test_id(),
                 None if output is None else normalised(output, store, folders),
                 [normalised(message.encode("utf-8"), store, folders) for message in messages])
+        stderr = finished.stderr.decode("utf-8", "replace")
+        check_no_sanitizer_report(stderr)
         return KorvaneRun(finished.returncode,
                           finished.stdout.decode("utf-8", "replace"),
-                          finished.stderr.decode("utf-8", "replace"),
-                          messages, output, elapsed)
+                          stderr, messages, output, elapsed)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+
+
+def check_no_sanitizer_report(stderr):
+    """Fails on a thread sanitizer's report in korvane.exe's standard error
+    (text or bytes). Its exit status says so as well, but not every test reads
+    the status; the other sanitizers of the test builds end the program."""
+    marker = "WARNING: ThreadSanitizer:"
+    text = stderr.decode("utf-8", "replace") if isinstance(stderr, bytes) else stderr
+    if marker in text:
+        raise AssertionError("korvane.exe's run had a data race report:\n" + text)
 
 
 def korvane_environment(store, message_log, extra_env=None):

@@ -334,13 +334,13 @@ def watch_memory_and_disk(case):
 
 def within_the_page_bound(test, case, log):
     """Nothing past the bound went to disk, nor was held in memory. Memory is
-    the Linux build's only: Wine's own is not the plug-in's, nor is the
-    address sanitizer's."""
+    the Linux build's only: Wine's own is not the plug-in's, nor is a
+    sanitizer's, whose shadow memory grows with the plug-in's."""
     print("\npast the page bound: peak memory %.1f MB, scratch file at most %.1f MB"
           % (case.peaks["memory"] / 2**20, case.peaks["scratch"] / 2**20))
     test.assertGreater(case.peaks["scratch"], 0)
     test.assertLessEqual(case.peaks["scratch"], PAGE_BOUND)
-    if run_under_linux() and not built_with_sanitizers():
+    if run_under_linux() and not built_with_sanitizer(b"libasan.so", b"libtsan.so"):
         test.assertGreater(case.peaks["memory"], 0)
         test.assertLess(case.peaks["memory"], PAGE_BOUND)
 
@@ -349,9 +349,11 @@ def run_under_linux():
     return configuration().separator == "/"
 
 
-def built_with_sanitizers():
+def built_with_sanitizer(*runtimes):
+    """Whether korvane.exe links one of the sanitizer runtimes named."""
     with open(korvane_path(), "rb") as file:
-        return b"libasan.so" in file.read()
+        program = file.read()
+    return any(runtime in program for runtime in runtimes)
 
 
 def unexpected_error(text):
@@ -735,9 +737,10 @@ class FaultTableTest(StoreTestCase):
     # The same rows with four codes in flight: the same output, messages and
     # outcomes, the same requests in any order (a row whose meaning is order
     # in time says what differs). Not under the address sanitizer, whose
-    # build is slow enough already.
+    # build is slow enough already; the thread sanitizer's runs it (label
+    # in_flight).
     def test_every_fault_with_several_codes_in_flight(self):
-        if built_with_sanitizers():
+        if built_with_sanitizer(b"libasan.so"):
             self.skipTest("several codes in flight: the normal build and Wine only")
         for row in ROWS:
             with self.subTest(row.name):

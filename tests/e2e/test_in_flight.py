@@ -140,6 +140,7 @@ class InFlightTest(StoreTestCase):
             if process.poll() is None:
                 process.kill()
                 process.communicate()
+        harness.check_no_sanitizer_report(stderr)
         outcomes = read_outcome_log(log).outcomes()
         self.assertEqual(outcomes, ["line written"] * k + ["stopped"] +
                          ["not reached: the run was stopped"] * (len(codes) - k - 1), stderr)

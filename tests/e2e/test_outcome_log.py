@@ -13,8 +13,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (REPOSITORY, SampleStore, StoreTestCase, korvane_environment, korvane_path,
-                     on_linux, read_messages, run_korvane)
+from harness import (REPOSITORY, SampleStore, StoreTestCase, check_no_sanitizer_report,
+                     korvane_environment, korvane_path, on_linux, read_messages, run_korvane)
 from outcome_log import read_outcome_log
 
 BOOK_A = "9784000000017"  # result pages that link to the placeholder item page
@@ -98,6 +98,7 @@ class TerminalTest(StoreTestCase):
         stopped = time.monotonic()
         process.send_signal(signal.SIGINT)
         stdout, stderr = process.communicate(timeout=30)
+        check_no_sanitizer_report(stderr)
         self.assertLess(time.monotonic() - stopped, 1.5)
         self.assertEqual(process.returncode, 3, stderr)  # ended early
         with open(os.path.join(self.work, "books.csv"), "rb") as file:
@@ -134,6 +135,7 @@ class TerminalTest(StoreTestCase):
         self.assertIn(b"\r[1/2] " + BOOK_A.encode() + b"  0:00 elapsed", seen)
         self.assertIn(b"\r[2/2] " + BOOK_B.encode(), seen)
         self.assertIn(b"Summary: 2 codes, 2 lines written.", seen)
+        check_no_sanitizer_report(seen)
 
         process = self.start([BOOK_A, BOOK_B], subprocess.PIPE)
         _, stderr = process.communicate(timeout=30)

@@ -58,6 +58,7 @@ std::vector<DocumentedKey> DocumentedKeys() {
       {"Store", "MinInterval", std::to_string(store.policy.min_interval.count())},
       {"Store", "MaxPageMB",
        std::to_string(DownloadSettings::kDefaultMaxBodyBytes / (1024 * 1024))},
+      {"Store", "Parallel", std::to_string(store.parallel)},
       {"Log", "File", ""},
       {"Log", "Unmatched", store.unmatched_file},
       {"Cache", "Folder", cache.folder},
