@@ -17,21 +17,24 @@ namespace {
 
 class PosixWorkers : public Workers {
  public:
+  // The stop signals are blocked while the threads are made, which start
+  // with the mask of the thread that makes them: none of them ever takes a
+  // stop, not even before its first line runs.
   explicit PosixWorkers(int count) {
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stop_signals, &before);
     for (int i = 0; i < count; ++i) {
       try {
-        threads_.emplace_back([this] {
-          sigset_t stop_signals;
-          sigemptyset(&stop_signals);
-          sigaddset(&stop_signals, SIGINT);
-          sigaddset(&stop_signals, SIGTERM);
-          pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-          queue_.RunTasks();
-        });
+        threads_.emplace_back([this] { queue_.RunTasks(); });
       } catch (const std::system_error&) {
         break;
       }
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
   ~PosixWorkers() override {
     queue_.Close();
