@@ -66,7 +66,8 @@ constexpr const char* kUsage =
     "  1  it ended with an error, or its output was not written; also when the\n"
     "     code list could not be read or the plug-in could not be loaded\n"
     "  2  a usage error\n"
-    "  3  it ended early: a stop (Ctrl-C, --stop-at)\n";
+    "  3  it ended early: a stop (Ctrl-C, --stop-at), or the store given up\n"
+    "     (GiveUpAfter)\n";
 
 int UsageError(const std::string& message) {
   std::cerr << "korvane.exe: " << message << "\n"

@@ -1,6 +1,7 @@
 // ini_defaults_check.exe: reads the release package's orvel.ini with the
 // system's GetPrivateProfileStringA, as the plug-in does on Windows, and
-// finds exactly the documented keys, each with the plug-in's default.
+// finds exactly the documented keys, each with the plug-in's default but
+// GiveUpAfter, which the package sets to 3.
 //
 //   ini_defaults_check.exe FOLDER_WITH_ORVEL_INI EMPTY_FOLDER
 //
@@ -12,7 +13,8 @@
 //    line gives back the rest of it, and a line without "=" (a key without a
 //    value) gives the default. What it did with each line is counted.
 // 3. The plug-in's own settings read with this orvel.ini next to it must be
-//    the settings it has with no orvel.ini at all (EMPTY_FOLDER).
+//    the settings it has with no orvel.ini at all (EMPTY_FOLDER), but
+//    GiveUpAfter: 3 with the file, 0 without.
 // Prints each key and value; exit status 1 when anything differs.
 #include <windows.h>
 
@@ -35,6 +37,9 @@ namespace {
 using orvel::DownloadSettings;
 using orvel::Platform;
 using orvel::PluginSettings;
+
+// The package's GiveUpAfter; the plug-in's own default is 0.
+constexpr int kPackageGiveUpAfter = 3;
 
 struct DocumentedKey {
   const char* section;
@@ -59,6 +64,9 @@ std::vector<DocumentedKey> DocumentedKeys() {
       {"Store", "MaxPageMB",
        std::to_string(DownloadSettings::kDefaultMaxBodyBytes / (1024 * 1024))},
       {"Store", "Parallel", std::to_string(store.parallel)},
+      // The one value that is not the default: a person with the cable out
+      // clicks four times, not once a code. Without the key, 0.
+      {"Store", "GiveUpAfter", std::to_string(kPackageGiveUpAfter)},
       {"Log", "File", ""},
       {"Log", "Unmatched", store.unmatched_file},
       {"Cache", "Folder", cache.folder},
@@ -213,6 +221,10 @@ void CheckPluginSettings(const std::string& folder, const std::string& empty_fol
   compare("offline", read.cache.offline ? "1" : "0", defaults.cache.offline ? "1" : "0");
   compare("progress window shown", read.show_window ? "1" : "0",
           defaults.show_window ? "1" : "0");
+  compare("codes in flight", std::to_string(read.parallel), std::to_string(defaults.parallel));
+  compare("give up after", std::to_string(read.give_up_after),
+          std::to_string(kPackageGiveUpAfter));
+  compare("give up after without the file", std::to_string(defaults.give_up_after), "0");
 }
 
 }  // namespace
