@@ -1,7 +1,7 @@
 """The Windows binaries' tables as objdump shows them: orvel.dll exports
 exactly funcGetInfo and DownlaodFunc, undecorated, and korvane.exe the
-host's sixteen services; both import system DLLs only (the C and C++
-runtimes are linked in).
+host's sixteen services and the optional turn service (OrvelCodeTurn); both
+import system DLLs only (the C and C++ runtimes are linked in).
 
     check_exports.py OBJDUMP ORVEL_DLL KORVANE_EXE
 """
@@ -16,6 +16,8 @@ SERVICES = {
     "PluginListFunc", "AcquireCDShow", "WaitWindowView", "WaitBarView", "WaitWindowClose",
     "SelectExportFunc",
 }
+# The service a host may export besides the sixteen (common/host_interface.h).
+OPTIONAL_SERVICES = {"OrvelCodeTurn"}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "wininet.dll",
                "msvcrt.dll", "advapi32.dll", "crypt32.dll", "shell32.dll", "ole32.dll"}
 
@@ -31,7 +33,8 @@ def tables(objdump, binary):
 
 def main(objdump, plugin, host):
     failures = 0
-    for binary, expected in ((plugin, {"funcGetInfo", "DownlaodFunc"}), (host, SERVICES)):
+    for binary, expected in ((plugin, {"funcGetInfo", "DownlaodFunc"}),
+                             (host, SERVICES | OPTIONAL_SERVICES)):
         exports, imports = tables(objdump, binary)
         print("%s\n  exports: %s\n  imports: %s" % (binary, " ".join(sorted(exports)),
                                                    " ".join(sorted(imports))))
