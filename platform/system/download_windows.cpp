@@ -360,6 +360,12 @@ class WinInetDownloader : public ClientDownloader {
       }
       const DWORD status = StatusOf(request->handle());
       result.status = static_cast<int>(status);
+      if (status == 0) {
+        // Sent, and the connection closed before any answer: what libcurl
+        // calls a reply of nothing (Wine's WinINet says the send went well).
+        result.failure = DownloadFailure::kConnectionReset;
+        return result;
+      }
       const ResponseHeaders headers = HeadersOf(request->handle());
       result.retry_after = headers.retry_after;
       std::string location;
